@@ -42,6 +42,12 @@ void ConsoleWindow::showInputs(const FourFlags &on)
         onInputs(on);
 }
 
+void ConsoleWindow::showInputsUnread(int replyLength)
+{
+    if (m_activity == Activity::Live && onInputsUnread)
+        onInputsUnread(replyLength);
+}
+
 void ConsoleWindow::clearProgress()
 {
     if (!m_progressShown)

@@ -21,6 +21,7 @@ public:
     void setLamp(LampColour) override {}
     void showIdentity(IdentityPanel, const QString &) override {}
     void showInputs(const FourFlags &on) override;
+    void showInputsUnread(int replyLength) override;
     void setIdPosition(int) override {}
     void selectBaudRate(int index) override { m_settingIndex = index; }
     void selectMode(OutputMode) override {}
@@ -31,6 +32,8 @@ public:
     std::function<void()> onMessages;
     // Runs with each reading of the inputs while the live loop cycles.
     std::function<void(const FourFlags &on)> onInputs;
+    // Runs with each reply of the live loop whose inputs could not be read, and its length.
+    std::function<void(int replyLength)> onInputsUnread;
 
 private:
     void clearProgress();

@@ -144,6 +144,65 @@ void printWatchLine(const WatchRequest &request, int port, const QString &what,
     WriteTo(stdout, JsonReport(line, QJsonDocument::Compact) + '\n');
 }
 
+// What a watch makes of the live loop's readings: a line for each change of the inputs,
+// and the count of exchanges. Replies whose inputs cannot be read are said once a run, and
+// after a second of nothing else the watch gives up on them.
+class WatchReadings
+{
+public:
+    WatchReadings(CliSession &session, const WatchRequest &request)
+        : m_session(session), m_request(request)
+    {}
+
+    void inputs(const FourFlags &on)
+    {
+        m_unreadSinceUs.reset();
+        if (on != m_shown) {
+            m_shown = on;
+            printWatchLine(m_request, m_session.state().ScanCommNo, QStringLiteral("inputs"),
+                           FlagsText(on));
+        }
+        counted();
+    }
+
+    void unread(int replyLength)
+    {
+        const qint64 nowUs = m_session.services().clockUs();
+        if (!m_unreadSinceUs) {
+            m_unreadSinceUs = nowUs;
+            WriteTo(stderr, QStringLiteral("tx4040: the inputs cannot be read from the module's "
+                                           "replies: %1 characters, not %2\n")
+                                .arg(replyLength)
+                                .arg(OutputsReplyLength)
+                                .toUtf8());
+        } else if (nowUs - *m_unreadSinceUs >= UnreadGiveUpUs) {
+            m_session.stopLiveLoop();
+        }
+        counted();
+    }
+
+    // The next reading is shown whatever it is: the device was away meanwhile.
+    void forgetShown() { m_shown.reset(); }
+    // True while the last replies could not be read.
+    bool unreadable() const { return m_unreadSinceUs.has_value(); }
+
+private:
+    static constexpr qint64 UnreadGiveUpUs = 1'000'000;
+
+    // The count ends the loop as the window's second press does.
+    void counted()
+    {
+        if (m_request.cycles && ++m_exchanges >= *m_request.cycles)
+            m_session.stopLiveLoop();
+    }
+
+    CliSession &m_session;
+    const WatchRequest &m_request;
+    int m_exchanges = 0;
+    std::optional<FourFlags> m_shown;
+    std::optional<qint64> m_unreadSinceUs;
+};
+
 // Waits until port n names a terminal device again: the ports folder's link resolving
 // to one (an adapter back under another name is found through its stable link), or,
 // from the system's list, the same device back at the same number. Its device; empty
@@ -271,18 +330,9 @@ int RunWatch(CliSession &session, const WatchRequest &request)
     int status = 0;
     if (!ReadModuleFirst(session, status))
         return status;
-    int readings = 0;
-    std::optional<FourFlags> shown;
-    session.window().onInputs = [&](const FourFlags &inputs) {
-        if (inputs != shown) {
-            shown = inputs;
-            printWatchLine(request, session.state().ScanCommNo, QStringLiteral("inputs"),
-                           FlagsText(inputs));
-        }
-        // The count ends the loop as the window's second press does.
-        if (request.cycles && ++readings >= *request.cycles)
-            session.stopLiveLoop();
-    };
+    WatchReadings readings(session, request);
+    session.window().onInputs = [&](const FourFlags &inputs) { readings.inputs(inputs); };
+    session.window().onInputsUnread = [&](int length) { readings.unread(length); };
     session.choices().outputs = request.outputs;
     WorkResult result;
     for (;;) {
@@ -295,9 +345,15 @@ int RunWatch(CliSession &session, const WatchRequest &request)
         if (back.isEmpty())
             break;
         printWatchLine(request, port, QStringLiteral("back"), back);
-        shown.reset();
+        readings.forgetShown();
     }
     session.window().onInputs = nullptr;
+    session.window().onInputsUnread = nullptr;
+    // The count, or a second of them, ended replies whose inputs could not be read.
+    if (readings.unreadable() && result.outcome == Outcome::Stopped && !session.stopped()) {
+        WriteTo(stderr, "tx4040: the module's replies cannot be read\n");
+        return ExitStatus::NoAnswer;
+    }
     // An operator's stop, also while the device was away, ends the watch as the
     // window's stop ends the loop: done.
     if (session.stopped() || result.outcome == Outcome::Stopped)

@@ -150,6 +150,9 @@ QString CommandExchange::refusalOf(const QByteArray &command) const
     const bool cut = m_lastReply.size() < m_replyLength;
     if (cut && LastPositionRead(command) > m_lastReply.size())
         return QStringLiteral("no answer: a zero byte cuts the fields short");
+    // The checksum's digits would otherwise be read as a field.
+    if (ReplyTooShortForItsFields(command, m_replyLength))
+        return QStringLiteral("no answer: too short for the fields read");
     if (m_yesAtTwo && IsSettingCommand(command) && m_lastReply.size() >= 2 &&
         m_lastReply.at(1) == '?')
         return RefusedByTheModule;

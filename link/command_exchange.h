@@ -20,7 +20,8 @@
 // "!" at position 2), a reply is also judged by it: the late answer to an earlier read
 // of the same workflow is skipped, and a setting command answered "?" was refused. A
 // reply whose text a zero byte cuts short before a field the program reads is no
-// answer either.
+// answer either, nor is one too short to hold those fields (but for the outputs'
+// reply, whose inputs are read only from a reply of its length).
 class CommandExchange
 {
 public:

@@ -38,8 +38,7 @@ constexpr CommandRow Vocabulary[] = {
     {"set line setting", 'E', 1, 0, 0, true},
     {"set mode", 'G', 1, 0, 0, true},
     {"set polarity", 'A', 16, 0, 0, true},
-    // The inputs are read only from a reply of its length.
-    {"set outputs, read inputs", 'F', 4, OutputsReplyLength, FlagsField.last(), false},
+    {"set outputs, read inputs", 'F', 4, OutputsReplyLength, FlagsField.last(), false, true},
 };
 
 QByteArray read(const QByteArray &reply, Field field)
@@ -131,6 +130,15 @@ int LastPositionRead(const QByteArray &command)
 {
     const CommandRow *row = CommandRowOf(command);
     return row ? row->lastPositionRead : 0;
+}
+
+bool ReplyTooShortForItsFields(const QByteArray &command, int replyLength)
+{
+    // Two checksum digits and the carriage return follow the last field.
+    constexpr int ChecksumAndEnd = 3;
+    const CommandRow *row = CommandRowOf(command);
+    return row && row->lastPositionRead > 0 && !row->readsOnlyAtItsLength &&
+           replyLength < row->lastPositionRead + ChecksumAndEnd;
 }
 
 bool IsSettingCommand(const QByteArray &command)

@@ -62,6 +62,10 @@ struct CommandRow
     int replyLength;      // the reply length insisted on; 0 for any
     int lastPositionRead; // the last 1-based reply position read; 0 for none
     bool setsSomething;   // ID, line setting, mode, polarity: the reply only acknowledges
+    // The fields are read only from a reply of replyLength; a reply of another length is
+    // an answer all the same, whose fields go unread. Elsewhere a reply too short to hold
+    // the fields read is no answer.
+    bool readsOnlyAtItsLength = false;
 };
 
 // The row of a command text; none for a text that is no command of the module's.
@@ -69,6 +73,9 @@ const CommandRow *CommandRowOf(const QByteArray &command);
 // The last 1-based reply position that the program reads of the reply to this command;
 // 0 for a command whose reply it does not read.
 int LastPositionRead(const QByteArray &command);
+// True when a reply of this length is too short to hold the fields read of the reply to
+// this command, and so is no answer to it.
+bool ReplyTooShortForItsFields(const QByteArray &command, int replyLength);
 // True for the commands that set something in the module (ID, line setting, mode,
 // polarity), whose reply is only an acknowledgement.
 bool IsSettingCommand(const QByteArray &command);

@@ -39,6 +39,8 @@ void runCycles(WorkflowContext &c)
         // Other lengths are exchanges all the same, whose inputs are not read.
         if (c.exchange.ReplyLength() == CommandRowOf(command)->replyLength)
             c.window.showInputs(FlagsFromField(ReplyInputStates(c.exchange.LastReply())));
+        else
+            c.window.showInputsUnread(c.exchange.ReplyLength());
     }
 }
 

@@ -82,6 +82,9 @@ public:
     virtual void showIdentity(IdentityPanel panel, const QString &text) = 0;
     // The input lamps DI1 to DI4: yellow for an input that is on, white for off.
     virtual void showInputs(const FourFlags &on) = 0;
+    // The live loop's reply of another length than the inputs are read from: the lamps
+    // stay as they are.
+    virtual void showInputsUnread(int /*replyLength*/) {}
 
     // The ID scroll bar (1 to 99), whose changes rewrite the ID panel.
     virtual void setIdPosition(int position) = 0;

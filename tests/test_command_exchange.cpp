@@ -67,6 +67,8 @@ private slots:
     void lateAnswerToAnEarlierRead();
     void moduleSaysNo_data();
     void moduleSaysNo();
+    void replyTooShortForItsFields_data();
+    void replyTooShortForItsFields();
 };
 
 void CommandExchangeTest::framesOnTheWire_data()
@@ -117,8 +119,9 @@ void CommandExchangeTest::replies_data()
         << one(FaultKind::LowercaseChecksum) << false << QByteArray() << 16 << false;
     QTest::newRow("17 characters")
         << one(FaultKind::WrongLength, 1) << true << frame(body + '0') << 17 << false;
+    // One short: the serial number's last character would be a checksum digit.
     QTest::newRow("15 characters")
-        << one(FaultKind::WrongLength, -1) << true << frame(body.chopped(1)) << 15 << false;
+        << one(FaultKind::WrongLength, -1) << false << frame(body.chopped(1)) << 15 << false;
     // The text stops at the zero byte, before the serial number: no answer.
     QTest::newRow("zero byte in the body")
         << one(FaultKind::ZeroByte, 6) << false << QByteArray("\n!01B") << 16 << false;
@@ -195,7 +198,8 @@ void CommandExchangeTest::shortFrames()
     QVERIFY(port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
     CommandExchange exchange(port);
     module.addFault(Fault{FaultKind::RawReply, {}, 1, 0, frame});
-    QCOMPARE(exchange.SendCommand(Command::ReadIdentity), result);
+    // A setting's acknowledgement, read only for its frame: no field of it is read.
+    QCOMPARE(exchange.SendCommand(Command::SetModeHold), result);
     QCOMPARE(exchange.ReplyLength(), replyLength);
     QCOMPARE(exchange.LastReply(),
              frame.left(frame.indexOf('\0') < 0 ? frame.size() : frame.indexOf('\0')));
@@ -566,6 +570,36 @@ void CommandExchangeTest::moduleSaysNo_data()
         << replyFrame("#01BTX040001") << QByteArray("?01C") << true;
 }
 
+void CommandExchangeTest::replyTooShortForItsFields_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<int>("lengthChange");
+    QTest::addColumn<bool>("answered");
+    // The version's last character, the mode: a checksum digit where the field would be.
+    QTest::newRow("version one short") << Command::ReadVersion << -1 << false;
+    QTest::newRow("mode flag missing") << Command::ReadMode << -1 << false;
+    QTest::newRow("version one long") << Command::ReadVersion << 1 << true;
+    // Twelve reserved flags follow the four read: shorter still holds them.
+    QTest::newRow("polarity without reserved flags") << Command::ReadPolarity << -12 << true;
+    QTest::newRow("polarity one flag short") << Command::ReadPolarity << -13 << false;
+    // The outputs' reply of another length is an exchange all the same.
+    QTest::newRow("outputs three short") << SetOutputsCommand({}) << -3 << true;
+}
+
+void CommandExchangeTest::replyTooShortForItsFields()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(int, lengthChange);
+    QFETCH(bool, answered);
+    SimulatedPorts ports;
+    SimulatedModule &module = ports.addModule(Port);
+    PortAccess port(ports.portMap(), LinkServices::system());
+    QVERIFY(port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
+    CommandExchange exchange(port);
+    module.addFault(Fault{FaultKind::WrongLength, {}, 1, lengthChange, {}});
+    QCOMPARE(exchange.SendCommand(command), answered);
+}
+
 void CommandExchangeTest::moduleSaysNo()
 {
     QFETCH(QByteArray, identity);
@@ -581,7 +615,7 @@ void CommandExchangeTest::moduleSaysNo()
     module.addFault(Fault{FaultKind::RawReply, {}, 1, 0, replyFrame(answer)});
     QCOMPARE(exchange.SendCommand(SetIdCommand("TX040001", "07")), accepted);
     // A reading command answered "?" is no setting refused: its fields decide.
-    module.addFault(Fault{FaultKind::RawReply, {}, 1, 0, replyFrame("?01G")});
+    module.addFault(Fault{FaultKind::RawReply, {}, 1, 0, replyFrame("?01GS")});
     QVERIFY(exchange.SendCommand(Command::ReadMode));
 }
 

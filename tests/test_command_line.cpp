@@ -116,11 +116,15 @@ private slots:
     void traceOfOneExchange();
     void watch_data();
     void watch();
+    void watchOnRepliesWhoseInputsCannotBeRead_data();
+    void watchOnRepliesWhoseInputsCannotBeRead();
     void watchWaitsForTheDeviceToComeBack();
     void watchHoldsThePort();
     void deviceThatWentAwayIsNamed_data();
     void deviceThatWentAwayIsNamed();
     void lateAnswersGiveNoWrongField();
+    void shortRepliesGiveNoWrongField_data();
+    void shortRepliesGiveNoWrongField();
     void moduleSaysNo();
     void linkThatIsNoPortOfTheProgram_data();
     void linkThatIsNoPortOfTheProgram();
@@ -773,6 +777,37 @@ void CommandLineTest::watch()
     QVERIFY(port.OpenPort(2, QStringLiteral("19200,e,8,1")));
 }
 
+void CommandLineTest::watchOnRepliesWhoseInputsCannotBeRead_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("counted") << QStringList{"--cycles", "5"};
+    QTest::newRow("given up after a second") << QStringList{};
+}
+
+void CommandLineTest::watchOnRepliesWhoseInputsCannotBeRead()
+{
+    QFETCH(QStringList, options);
+    SimulatedPorts ports;
+    SimulatedModule &module = ports.addModule(2);
+    remember(2, DefaultBaudRateIndex);
+    module.addFault(*ParseFault(QStringLiteral("wrong-length=-3@B00F*always")));
+    Run run;
+    const qint64 ms = MeasureMs([&] { run = tx4040(QStringList{"watch"} + options); });
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.output, QByteArray());
+    // Said once, with the length, however many replies there were.
+    QCOMPARE(run.errors.count("9 characters, not 12"), 1);
+    QVERIFY2(run.errors.contains("the module's replies cannot be read"), run.errors.constData());
+    QVERIFY2(ms < 4000, qPrintable(QString::number(ms)));
+    int exchanges = 0;
+    for (const QByteArray &command : module.heardCommands())
+        exchanges += command.startsWith("B00F") ? 1 : 0;
+    if (!options.isEmpty())
+        QCOMPARE(exchanges, 5);
+    else
+        QVERIFY2(exchanges >= 10, qPrintable(QString::number(exchanges)));
+}
+
 void CommandLineTest::watchWaitsForTheDeviceToComeBack()
 {
     SimulatedPorts ports;
@@ -878,6 +913,28 @@ void CommandLineTest::lateAnswersGiveNoWrongField()
     QCOMPARE(setId.exitCode, 1);
     QVERIFY(!setId.output.contains("Set Module ID Ok"));
     QCOMPARE(module.state().id, QByteArray("01"));
+}
+
+void CommandLineTest::shortRepliesGiveNoWrongField_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QByteArray>("absent"); // what a checksum digit read as a field would say
+    QTest::newRow("version one short") << "wrong-length=-1@B00V*always" << QByteArray("version:");
+    QTest::newRow("mode flag missing") << "wrong-length=-1@B00G*always" << QByteArray("mode:");
+}
+
+void CommandLineTest::shortRepliesGiveNoWrongField()
+{
+    QFETCH(QString, fault);
+    QFETCH(QByteArray, absent);
+    SimulatedPorts ports;
+    SimulatedModule &module = ports.addModule(3);
+    module.addFault(*ParseFault(fault));
+    remember(3, DefaultBaudRateIndex);
+    const Run info = tx4040({QStringLiteral("info")});
+    QCOMPARE(info.exitCode, 1);
+    QVERIFY2(info.errors.startsWith("Get Module Info Error"), info.errors.constData());
+    QVERIFY2(!info.output.contains(absent), info.output.constData());
 }
 
 void CommandLineTest::moduleSaysNo()
