@@ -35,6 +35,19 @@ QJsonObject AppliedValuesJson(const ApplyResult &result)
     return values;
 }
 
+void TellLostAnswers(const ApplyResult &result, int port)
+{
+    for (const AppliedValue &value : result.values) {
+        if (value.acknowledgementLost && value.check == ValueCheck::Verified)
+            WriteTo(stderr, QStringLiteral("tx4040: the module's answer to its new %1 was lost; "
+                                           "it answers at COM%2 at %3, so it switched\n")
+                                .arg(value.name)
+                                .arg(port)
+                                .arg(value.after)
+                                .toUtf8());
+    }
+}
+
 int RunApply(CliSession &session, const WantedConfiguration &wanted, bool json)
 {
     int status = 0;
@@ -47,6 +60,7 @@ int RunApply(CliSession &session, const WantedConfiguration &wanted, bool json)
     if (result.work.facts.setting != read->setting)
         RememberSetting(session, session.state().ScanBaudRateNo);
     const bool verified = result.work.outcome == Outcome::Success;
+    TellLostAnswers(result, session.state().ScanCommNo);
     if (json) {
         QStringList reasons;
         for (const Reason &reason : result.work.reasons)

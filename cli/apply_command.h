@@ -18,3 +18,6 @@ int RunApply(CliSession &session, const WantedConfiguration &wanted, bool json);
 QByteArray AppliedValuesText(const ApplyResult &result);
 // {"name": {"before", "wanted", "after", "result"}} for each value.
 QJsonObject AppliedValuesJson(const ApplyResult &result);
+// On standard error: a line setting verified though its answer was lost, and where the
+// module answered. (A lost answer that ended otherwise is among the reasons.)
+void TellLostAnswers(const ApplyResult &result, int port);

@@ -10,6 +10,7 @@
 #include "module_identity.h"
 #include "module_mode.h"
 #include "module_scan.h"
+#include "setting_follow.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -117,6 +118,50 @@ void sayWhereItLooked(const CliSession &session)
                         .arg(session.state().ScanCommNo)
                         .arg(session.state().ScanBaudRate)
                         .toUtf8());
+}
+
+// After a line setting whose answer was not read, where the module answers decides: at
+// the new setting it switched, and the change is done (the ok row's message); at the old
+// one it was not taken, and at neither it is lost. The workflow's result where it was
+// answered.
+WorkResult settleLostAnswer(CliSession &session, const WorkResult &result,
+                            const ModuleFacts &read, int newIndex, const SharedState &before,
+                            int okRow)
+{
+    const QByteArray command = *SetBaudRateCommand(newIndex);
+    if (result.outcome == Outcome::Success || !result.unacknowledged.contains(command))
+        return result;
+    const QString newSetting = BaudRateModes().at(newIndex);
+    const QString lost = QStringLiteral("the module's answer to %1 (%2) was lost")
+                             .arg(QString::fromLatin1(command), newSetting);
+    WorkflowContext context = session.context();
+    WorkResult settled = result;
+    switch (FollowSettingChange(context, read.serialNo, newIndex, before, settled)) {
+    case SettingFound::AtNew:
+        WriteTo(stderr, QStringLiteral("tx4040: %1; it answers at COM%2 at %3, so it switched\n")
+                            .arg(lost)
+                            .arg(session.state().ScanCommNo)
+                            .arg(newSetting)
+                            .toUtf8());
+        settled.outcome = Outcome::Success;
+        settled.messageRow = okRow;
+        settled.message = session.messages().text(okRow, session.state().LanguageIndex);
+        settled.reasons.clear();
+        break;
+    case SettingFound::AtOld:
+        settled.reasons.append({Reason::Kind::ModuleRejected,
+                                lost + QStringLiteral(", and it still answers at %1: the setting "
+                                                      "was not taken")
+                                           .arg(before.ScanBaudRate)});
+        break;
+    case SettingFound::Nowhere:
+        settled.reasons.append(
+            {Reason::Kind::ModuleRejected,
+             lost + QStringLiteral(", and it answers neither at it nor at %1: the module is lost")
+                        .arg(before.ScanBaudRate)});
+        break;
+    }
+    return settled;
 }
 
 int reportSetting(const CliSession &session, const WorkResult &result)
@@ -292,10 +337,14 @@ int RunSetId(CliSession &session, const QString &moduleId)
 int RunSetSetting(CliSession &session, int settingIndex)
 {
     int status = 0;
-    if (!ReadModuleFirst(session, status))
+    const std::optional<ModuleFacts> read = ReadModuleFirst(session, status);
+    if (!read)
         return status;
+    const SharedState before = session.state();
     session.choices().baudRateIndex = settingIndex;
-    const WorkResult result = session.run(SetModuleBaudRate);
+    const WorkResult result =
+        settleLostAnswer(session, session.run(SetModuleBaudRate), *read, settingIndex, before,
+                         MessageRow::SetModuleBaudRateOk);
     if (result.outcome == Outcome::Success)
         RememberSetting(session, settingIndex);
     return reportSetting(session, result);
@@ -316,9 +365,14 @@ int RunSetMode(CliSession &session, OutputMode mode, std::optional<FourFlags> po
 int RunFactory(CliSession &session)
 {
     int status = 0;
-    if (!ReadModuleFirst(session, status))
+    const std::optional<ModuleFacts> read = ReadModuleFirst(session, status);
+    if (!read)
         return status;
-    const WorkResult result = session.run(SetFactoryDefault);
+    const SharedState before = session.state();
+    // The reset ends with the factory line setting: its answer may be lost as any other's.
+    const WorkResult result =
+        settleLostAnswer(session, session.run(SetFactoryDefault), *read, DefaultBaudRateIndex,
+                         before, MessageRow::SetFactoryDefaultOk);
     // The module now listens at the factory setting.
     if (result.outcome == Outcome::Success)
         RememberSetting(session, DefaultBaudRateIndex);

@@ -210,6 +210,7 @@ int RunProvision(CliSession &session, const ProvisionRequest &request)
                 RememberSetting(session, session.state().ScanBaudRateNo);
             const ProvisionedModule module = provisioned(found.facts, result);
             tell(request, port, module, result);
+            TellLostAnswers(result, port);
             if (result.work.outcome != Outcome::Success)
                 session.tellReasons(result.work);
             done.insert(serialNo);

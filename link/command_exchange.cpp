@@ -24,14 +24,26 @@ CommandExchange::CommandExchange(PortAccess &port) : m_port(port) {}
 
 bool CommandExchange::SendCommand(const QByteArray &command)
 {
-    m_receive.clear();
-    // The frame carries the length in 8 bits; a longer command would go out cut
-    // short, so it does not go out at all. Nor does anything at a line setting the
-    // driver did not take: the module would hear noise.
-    if (command.size() > MaxCommandLength || m_port.SettingRefused()) {
+    const qsizetype refusals = m_refusedCommands.size();
+    // The frame carries the length in 8 bits; a longer command would go out cut short,
+    // so it does not go out at all. Nor does anything at a line setting the driver did
+    // not take: the module would hear noise.
+    const bool goesOut = command.size() <= MaxCommandLength && !m_port.SettingRefused();
+    const bool answered = goesOut && exchange(command);
+    if (!goesOut)
         m_replyLength = 0;
-        return false;
+    if (goesOut && IsSettingCommand(command)) {
+        m_unacknowledged.removeAll(command);
+        // A no is an answer read; anything else unread may hide a deed done.
+        if (!answered && m_refusedCommands.size() == refusals)
+            m_unacknowledged.append(command);
     }
+    return answered;
+}
+
+bool CommandExchange::exchange(const QByteArray &command)
+{
+    m_receive.clear();
 
     // Only bytes that arrive after the request may form its reply: an answer that came
     // too late for an earlier request, or noise, is thrown away first.

@@ -46,11 +46,16 @@ public:
     {
         m_unansweredReads.clear();
         m_refusedCommands.clear();
+        m_unacknowledged.clear();
     }
     // The commands of this work that the module said no to.
     const QByteArrayList &RefusedCommands() const { return m_refusedCommands; }
+    // The setting commands of this work whose answer was not read (none came, or it was
+    // spoilt), and that were not answered when sent again: the module may have done them.
+    const QByteArrayList &UnacknowledgedCommands() const { return m_unacknowledged; }
 
 private:
+    bool exchange(const QByteArray &command);
     static QByteArray requestFrame(const QByteArray &command);
     // Feeds received bytes to the reply; the reply's verdict once a frame ends.
     std::optional<bool> take(const QByteArray &bytes, const QByteArray &command);
@@ -74,4 +79,5 @@ private:
     // still come, during a later request.
     QByteArrayList m_unansweredReads;
     QByteArrayList m_refusedCommands;
+    QByteArrayList m_unacknowledged;
 };

@@ -3,6 +3,7 @@
 #include "baud_rate_modes.h"
 #include "module_identity.h"
 #include "module_mode.h"
+#include "setting_follow.h"
 #include "work.h"
 
 #include <functional>
@@ -12,8 +13,6 @@ namespace {
 constexpr int PauseMs = 100;
 // Reads of the ID, mode and polarity: as many as the change had.
 constexpr int ReadBackTries = 2;
-// A module that takes a new line setting may restart before it answers at it.
-constexpr int NewSettingTries = 3;
 
 // The values a setting workflow sends, as the window's controls would hold them.
 class FixedChoices : public OperatorChoices
@@ -47,17 +46,17 @@ private:
     // The value's entry; false when nothing is to be sent for it: the module has it
     // already, or a value before it failed.
     bool needsSending(AppliedValue &value);
-    // Runs a setting workflow with these values; false when it failed.
-    bool change(WorkResult (*workflow)(WorkflowContext &), const ControlValues &values);
+    // Runs a setting workflow with these values; what happened.
+    WorkResult change(WorkResult (*workflow)(WorkflowContext &), const ControlValues &values);
     // After a read-back: verified when it read back as wanted, else failed, and why.
     void settle(AppliedValue &value, bool answered);
     void fail(AppliedValue &value, const QString &reason);
-    void take(const WorkResult &part);
     // "B00B" answered by the module that was read, at the port as it is open now.
-    bool identityAnswered();
-    // Opens the port at this setting and reads, a pause before each try, until a read
-    // answers; what went wrong with the link joins the reasons.
-    bool readBack(const QString &setting, int tries, const std::function<bool()> &read);
+    bool identityAnswered() { return IdentityAnswered(m_c, facts().serialNo); }
+    bool readBack(const QString &setting, int tries, const std::function<bool()> &read)
+    {
+        return ReadAtSetting(m_c, setting, tries, read, m_result.work);
+    }
 
     WorkflowContext &m_c;
     ApplyResult m_result;
@@ -84,24 +83,15 @@ bool Applying::needsSending(AppliedValue &value)
     return !m_failed;
 }
 
-bool Applying::change(WorkResult (*workflow)(WorkflowContext &), const ControlValues &values)
+WorkResult Applying::change(WorkResult (*workflow)(WorkflowContext &), const ControlValues &values)
 {
     const FixedChoices choices(values);
     WorkflowContext inner{m_c.window, choices,      m_c.liveStop, m_c.state, m_c.messages,
                           m_c.port,   m_c.exchange, m_c.settings, m_c.tone};
     const WorkResult part = workflow(inner);
-    take(part);
+    m_result.work.include(part);
     m_result.sentAnything = m_result.sentAnything || part.portOpened;
-    return part.outcome == Outcome::Success;
-}
-
-void Applying::take(const WorkResult &part)
-{
-    m_result.work.portOpened = m_result.work.portOpened || part.portOpened;
-    for (const Reason &reason : part.reasons) {
-        if (!m_result.work.reasons.contains(reason))
-            m_result.work.reasons.append(reason);
-    }
+    return part;
 }
 
 void Applying::fail(AppliedValue &value, const QString &reason)
@@ -125,30 +115,6 @@ void Applying::settle(AppliedValue &value, bool answered)
     value.check = ValueCheck::Verified;
 }
 
-bool Applying::identityAnswered()
-{
-    return m_c.identityAnswered() &&
-           QString::fromLatin1(ReplySerialNo(m_c.exchange.LastReply())) == facts().serialNo;
-}
-
-bool Applying::readBack(const QString &setting, int tries, const std::function<bool()> &read)
-{
-    Work check(m_c, Activity::Operation);
-    bool answered = false;
-    {
-        const OpenedPort opened(m_c.port, m_c.state.ScanCommNo, setting);
-        if (!opened.isOpen())
-            check.addReason(Reason::Kind::PortNotOpened, m_c.port.LastOpenFailure());
-        for (int i = 0; opened.isOpen() && i < tries && !answered; ++i) {
-            m_c.sleepMs(PauseMs);
-            answered = read();
-        }
-    }
-    check.addLinkFailure();
-    take(check.result());
-    return answered;
-}
-
 void Applying::applyId(const QString &wanted)
 {
     AppliedValue &value = m_result.values.emplace_back(
@@ -157,7 +123,7 @@ void Applying::applyId(const QString &wanted)
         return;
     ControlValues values = controlsNow();
     values.moduleId = wanted;
-    if (!change(SetModuleId, values))
+    if (change(SetModuleId, values).outcome != Outcome::Success)
         return fail(value, {});
     const bool answered =
         readBack(m_c.state.ScanBaudRate, ReadBackTries, [this] { return identityAnswered(); });
@@ -191,7 +157,7 @@ void Applying::applyModeAndPolarity(std::optional<OutputMode> wantedMode,
         ControlValues values = controlsNow();
         values.mode = mode;
         values.polarity = polarity;
-        if (change(SetModuleMode, values)) {
+        if (change(SetModuleMode, values).outcome == Outcome::Success) {
             const bool answered = readBack(m_c.state.ScanBaudRate, ReadBackTries, [&] {
                 if (!m_c.exchange.SendCommand(Command::ReadMode))
                     return false;
@@ -232,8 +198,8 @@ void Applying::applyModeAndPolarity(std::optional<OutputMode> wantedMode,
 
 void Applying::applySetting(int wantedIndex)
 {
-    const QString oldSetting = m_c.state.ScanBaudRate;
-    const int oldIndex = m_c.state.ScanBaudRateNo;
+    const SharedState before = m_c.state;
+    const QString &oldSetting = before.ScanBaudRate;
     const QString newSetting = BaudRateModes().at(wantedIndex);
     AppliedValue &value = m_result.values.emplace_back(AppliedValue{
         QStringLiteral("setting"), facts().setting, newSetting, {}, ValueCheck::NotTried});
@@ -241,31 +207,42 @@ void Applying::applySetting(int wantedIndex)
         return;
     ControlValues values = controlsNow();
     values.baudRateIndex = wantedIndex;
-    if (!change(SetModuleBaudRate, values))
+    const WorkResult sent = change(SetModuleBaudRate, values);
+    // An answer that was not read does not tell whether the module switched: where it
+    // answers now does.
+    value.acknowledgementLost =
+        sent.outcome != Outcome::Success &&
+        sent.unacknowledged.contains(*SetBaudRateCommand(wantedIndex));
+    if (sent.outcome != Outcome::Success && !value.acknowledgementLost)
         return fail(value, {});
-    // Acknowledged: the remembered setting is the new one from here on.
-    facts().setting = newSetting;
-    const auto answersAt = [this](const QString &setting, int tries) {
-        return readBack(setting, tries, [this] { return identityAnswered(); });
-    };
-    if (answersAt(newSetting, NewSettingTries)) {
+    const bool lost = value.acknowledgementLost;
+    switch (FollowSettingChange(m_c, facts().serialNo, wantedIndex, before, m_result.work)) {
+    case SettingFound::AtNew:
         value.after = newSetting;
         value.check = ValueCheck::Verified;
+        facts().setting = newSetting;
         return;
-    }
-    if (!answersAt(oldSetting, 1)) {
-        fail(value, QStringLiteral("the module acknowledged %1 and answers neither at it nor at %2")
+    case SettingFound::Nowhere:
+        fail(value, (lost ? QStringLiteral("the module's answer to %1 was lost, and it answers "
+                                           "neither at it nor at %2")
+                          : QStringLiteral("the module acknowledged %1 and answers neither at it "
+                                           "nor at %2"))
                         .arg(newSetting, oldSetting));
         value.check = ValueCheck::Lost;
+        // Acknowledged: the remembered setting is the new one from here on.
+        if (!lost)
+            facts().setting = newSetting;
+        return;
+    case SettingFound::AtOld:
+        fail(value, (lost ? QStringLiteral("the module's answer to %1 was lost, and it still "
+                                           "answers at %2")
+                          : QStringLiteral("the module acknowledged %1 but still answers at %2"))
+                        .arg(newSetting, oldSetting));
+        value.check = ValueCheck::NotTaken;
+        value.after = oldSetting;
+        facts().setting = oldSetting;
         return;
     }
-    fail(value, QStringLiteral("the module acknowledged %1 but still answers at %2")
-                    .arg(newSetting, oldSetting));
-    value.check = ValueCheck::NotTaken;
-    value.after = oldSetting;
-    m_c.state.ScanBaudRate = oldSetting;
-    m_c.state.ScanBaudRateNo = oldIndex;
-    facts().setting = oldSetting;
 }
 
 } // namespace

@@ -43,6 +43,8 @@ struct AppliedValue
     QString wanted;
     QString after;
     ValueCheck check = ValueCheck::NotTried;
+    // A line setting sent whose answer was not read: where the module answers decided.
+    bool acknowledgementLost = false;
 };
 
 struct ApplyResult

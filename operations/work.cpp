@@ -149,5 +149,6 @@ WorkResult Work::result() const
 {
     WorkResult result = m_result;
     result.portOpened = m_context.port.SuccessfulOpens() > m_opensBefore;
+    result.unacknowledged = m_context.exchange.UnacknowledgedCommands();
     return result;
 }

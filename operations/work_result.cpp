@@ -8,6 +8,15 @@ bool WorkResult::has(Reason::Kind kind) const
                        [kind](const Reason &reason) { return reason.kind == kind; });
 }
 
+void WorkResult::include(const WorkResult &part)
+{
+    portOpened = portOpened || part.portOpened;
+    for (const Reason &reason : part.reasons) {
+        if (!reasons.contains(reason))
+            reasons.append(reason);
+    }
+}
+
 QString WorkResult::explanation() const
 {
     QStringList texts;

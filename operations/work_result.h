@@ -2,6 +2,7 @@
 
 #include "command_set.h"
 
+#include <QByteArrayList>
 #include <QList>
 #include <QString>
 
@@ -64,8 +65,12 @@ struct WorkResult
     // True when any port opened during the work.
     bool portOpened = false;
     QList<Reason> reasons;
+    // The setting commands whose answer was not read: the module may have done them.
+    QByteArrayList unacknowledged;
 
     bool has(Reason::Kind kind) const;
+    // Takes in a part of the work: whether it opened a port, and its reasons.
+    void include(const WorkResult &part);
     // The reasons' texts, one a line.
     QString explanation() const;
 };

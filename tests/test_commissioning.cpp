@@ -135,6 +135,8 @@ private slots:
     void moduleThatDoesNotDoIt_data();
     void moduleThatDoesNotDoIt();
     void anotherModuleAnsweringIsNoReadBack();
+    void lostAnswerToANewSetting_data();
+    void lostAnswerToANewSetting();
     void provisionModuleAfterModule();
     void provisionStoppedWithAModuleInHand();
     void provisionKeepsToTheBenchPort();
@@ -327,6 +329,70 @@ void CommissioningTest::moduleThatDoesNotDoIt()
     const bool lost = line.endsWith("lost\n");
     // Where the module still answers is where it is looked for next time.
     QCOMPARE(storedSetting(), lost ? Plant : BaudRateModes().at(5));
+}
+
+void CommissioningTest::lostAnswerToANewSetting_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("said");   // on standard output where done, else on standard error
+    QTest::addColumn<QByteArray>("why");    // on standard error
+    QTest::addColumn<QString>("storedAfter");
+    const QStringList apply{QStringLiteral("apply"), QStringLiteral("--new-setting"), Plant};
+    const QStringList setSetting{QStringLiteral("set-setting"), Plant};
+    const QByteArray verified = "setting: 19200,e,8,1 -> 9600,n,8,1 verified\n";
+    const QByteArray switched = "answers at COM3 at 9600,n,8,1, so it switched";
+    // Each spoils the answer, and the module switches all the same.
+    for (const char *fault : {"bad-checksum@B00E", "stray-byte@B00E", "lowercase-checksum@B00E",
+                              "raw=0a@B00E", "late=160@B00E"})
+        QTest::addRow("apply, %s", fault)
+            << apply << QString::fromLatin1(fault) << 0 << verified << switched << Plant;
+    QTest::newRow("apply, never heard: not taken")
+        << apply << QStringLiteral("no-reply@B00E*always") << 1
+        << QByteArray("setting: 19200,e,8,1 -> 19200,e,8,1 not taken") << QByteArray("was lost")
+        << BaudRateModes().at(5);
+    QTest::newRow("set-setting, switched")
+        << setSetting << QStringLiteral("bad-checksum@B00E") << 0
+        << QByteArray("Set Module BaudRate Ok\n") << QByteArray("was lost; it answers at COM3")
+        << Plant;
+    QTest::newRow("set-setting, never heard: not taken")
+        << setSetting << QStringLiteral("no-reply@B00E*always") << 1
+        << QByteArray("Set Module BaudRate Error") << QByteArray("the setting was not taken")
+        << BaudRateModes().at(5);
+    QTest::newRow("set-setting, gone with it: lost")
+        << setSetting << QStringLiteral("hang-up@B00E") << 1
+        << QByteArray("Set Module BaudRate Error") << QByteArray("the module is lost")
+        << BaudRateModes().at(5);
+    QTest::newRow("factory, switched")
+        << QStringList{QStringLiteral("factory")} << QStringLiteral("bad-checksum@B00E5") << 0
+        << QByteArray("Set Factory Default Ok\n") << QByteArray("at 19200,e,8,1, so it switched")
+        << BaudRateModes().at(5);
+}
+
+void CommissioningTest::lostAnswerToANewSetting()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, fault);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, said);
+    QFETCH(QByteArray, why);
+    QFETCH(QString, storedAfter);
+    SimulatedPorts ports;
+    // The factory reset starts from the plant's setting; the rest from the factory's.
+    const int from = arguments.first() == u"factory" ? 2 : DefaultBaudRateIndex;
+    SimulatedModule &module = ports.addModule(Port, from);
+    scanOnce(from);
+    module.addFault(*ParseFault(fault));
+
+    const ProgramRun run = tx4040(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2((exitCode == 0 ? run.output : run.errors + run.output).contains(said),
+             (run.output + run.errors).constData());
+    QVERIFY2(run.errors.contains(why), run.errors.constData());
+    QCOMPARE(storedSetting(), storedAfter);
+    if (exitCode == 0)
+        QCOMPARE(BaudRateModes().at(module.state().settingIndex), storedAfter);
 }
 
 void CommissioningTest::anotherModuleAnsweringIsNoReadBack()
