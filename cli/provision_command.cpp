@@ -10,6 +10,7 @@
 #include "provision_log.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -18,10 +19,14 @@ constexpr int HighestId = 99;
 // How often a module on the bench is asked whether it is still there.
 constexpr int PresenceCheckEveryMs = 500;
 
+// The modules of a run: those verified, left alone when they come back, and those that
+// failed, tried again with the ID they were given when they come back.
 struct Tally
 {
-    int modules = 0;
-    int verified = 0;
+    QSet<QString> verified;
+    QHash<QString, QString> failedWithId;
+
+    int modules() const { return int(verified.size() + failedWithId.size()); }
 };
 
 // What the terminal shows while the run waits: one line, rewritten.
@@ -33,17 +38,29 @@ public:
 
     void show(const QString &text)
     {
+        m_text = text;
         if (m_shown)
             WriteTo(stderr, "\r\033[K" + text.toUtf8());
     }
     void clear()
     {
+        m_text.clear();
         if (m_shown)
             WriteTo(stderr, "\r\033[K");
+    }
+    // A line of its own on standard error, terminal or not, with the progress after it.
+    void say(const QString &line)
+    {
+        const QString shown = m_text;
+        clear();
+        WriteTo(stderr, "tx4040: " + line.toUtf8() + '\n');
+        if (!shown.isEmpty())
+            show(shown);
     }
 
 private:
     bool m_shown;
+    QString m_text;
 };
 
 // The result as the log and the terminal tell it: "verified", or what failed first.
@@ -55,23 +72,43 @@ QString resultText(const ApplyResult &result)
         if (value.check == ValueCheck::NotTaken || value.check == ValueCheck::Lost)
             return QStringLiteral("failed: %1 %2").arg(value.name, ValueCheckName(value.check));
         if (value.check == ValueCheck::Failed)
-            return QStringLiteral("failed: %1").arg(value.name);
+            return value.after.isEmpty()
+                       ? QStringLiteral("failed: %1 not read back").arg(value.name)
+                       : QStringLiteral("failed: %1").arg(value.name);
     }
     return QStringLiteral("failed");
 }
 
+// A value as the module holds it now, as far as it was read: read back after it was sent,
+// or read before where nothing was sent for it; empty where it was sent and not read back.
+QString valueNow(const ApplyResult &result, const QString &name, const QString &found)
+{
+    for (const AppliedValue &value : result.values) {
+        if (value.name == name)
+            return value.check == ValueCheck::NotTried ? value.before : value.after;
+    }
+    return found;
+}
+
 ProvisionedModule provisioned(const ModuleFacts &found, const ApplyResult &result)
 {
-    const ModuleFacts &now = result.work.facts;
     return {LocalTimestamp(),
             found.serialNo,
             found.version,
             found.id,
-            now.id,
-            now.setting,
-            now.mode ? OutputModeName(*now.mode) : QString(),
-            now.polarity ? FlagsText(*now.polarity) : QString(),
+            valueNow(result, QStringLiteral("id"), found.id),
+            valueNow(result, QStringLiteral("setting"), found.setting),
+            valueNow(result, QStringLiteral("mode"),
+                     found.mode ? OutputModeName(*found.mode) : QString()),
+            valueNow(result, QStringLiteral("polarity"),
+                     found.polarity ? FlagsText(*found.polarity) : QString()),
             resultText(result)};
+}
+
+// A value in the terminal's line: "-" for one not read back.
+QString shown(const QString &value)
+{
+    return value.isEmpty() ? QStringLiteral("-") : value;
 }
 
 void tell(const ProvisionRequest &request, int port, const ProvisionedModule &module,
@@ -96,14 +133,16 @@ void tell(const ProvisionRequest &request, int port, const ProvisionedModule &mo
     }
     WriteTo(stdout,
             QStringLiteral("%1 %2 %3 id %4 -> %5 setting %6 mode %7 polarity %8 %9\n")
-                .arg(module.time, module.serialNo, module.version, module.idBefore, module.idAfter,
-                     module.setting, module.mode, module.polarity, module.result)
+                .arg(module.time, module.serialNo, module.version, module.idBefore,
+                     shown(module.idAfter), shown(module.setting), shown(module.mode),
+                     shown(module.polarity), module.result)
                 .toUtf8());
 }
 
 // A module found on the port at any of the twelve settings, its facts read; a scan that
-// did not succeed where the run is to end: stopped, or the port cannot be opened.
-WorkResult waitForModule(CliSession &session, int port, Progress &progress)
+// did not succeed where the run is to end: stopped, or the port cannot be opened. Each new
+// reason why nothing answers (a driver that does not take a setting, say) is said once.
+WorkResult waitForModule(CliSession &session, int port, Progress &progress, QSet<QString> &told)
 {
     ScanLimits limits;
     limits.firstPort = limits.lastPort = port;
@@ -115,6 +154,12 @@ WorkResult waitForModule(CliSession &session, int port, Progress &progress)
         if (found.outcome == Outcome::Success || session.stopped() || !found.portOpened) {
             progress.clear();
             return found;
+        }
+        for (const Reason &reason : found.reasons) {
+            if (!told.contains(reason.text)) {
+                told.insert(reason.text);
+                progress.say(reason.text);
+            }
         }
     }
 }
@@ -140,12 +185,14 @@ bool waitUntilTakenOff(CliSession &session, const QString &serialNo, Progress &p
 
 void tellSummary(const ProvisionRequest &request, int port, const Tally &tally, bool stopped)
 {
-    const int failed = tally.modules - tally.verified;
+    const int modules = tally.modules();
+    const int verified = int(tally.verified.size());
+    const int failed = modules - verified;
     if (request.json) {
         WriteTo(stdout, JsonReport({{QStringLiteral("kind"), QStringLiteral("summary")},
                                     {QStringLiteral("port"), port},
-                                    {QStringLiteral("modules"), tally.modules},
-                                    {QStringLiteral("verified"), tally.verified},
+                                    {QStringLiteral("modules"), modules},
+                                    {QStringLiteral("verified"), verified},
                                     {QStringLiteral("failed"), failed},
                                     {QStringLiteral("stopped"), stopped}},
                                    QJsonDocument::Compact) +
@@ -153,10 +200,10 @@ void tellSummary(const ProvisionRequest &request, int port, const Tally &tally, 
         return;
     }
     WriteTo(stdout, QStringLiteral("%1 module%2 on COM%3: %4 verified, %5 failed%6\n")
-                        .arg(tally.modules)
-                        .arg(tally.modules == 1 ? QString() : QStringLiteral("s"))
+                        .arg(modules)
+                        .arg(modules == 1 ? QString() : QStringLiteral("s"))
                         .arg(port)
-                        .arg(tally.verified)
+                        .arg(verified)
                         .arg(failed)
                         .arg(stopped ? QStringLiteral(", stopped") : QString())
                         .toUtf8());
@@ -179,15 +226,15 @@ int RunProvision(CliSession &session, const ProvisionRequest &request)
     }
     Progress progress(request.showProgress);
     Tally tally;
-    QSet<QString> done;
+    QSet<QString> told;
     int status = ExitStatus::Done;
-    // Module after module, until the count is done, the IDs run out or a stop.
-    for (int id = request.firstId;;) {
-        if (id > HighestId) {
+    // Module after module, until the count is verified, the IDs run out or a stop.
+    for (int nextId = request.firstId;;) {
+        if (nextId > HighestId && tally.failedWithId.isEmpty()) {
             WriteTo(stderr, "tx4040: no module IDs are left after 99\n");
             break;
         }
-        const WorkResult found = waitForModule(session, port, progress);
+        const WorkResult found = waitForModule(session, port, progress, told);
         if (found.outcome != Outcome::Success) {
             if (!session.stopped()) {
                 session.tellReasons(found);
@@ -198,12 +245,20 @@ int RunProvision(CliSession &session, const ProvisionRequest &request)
             break;
         }
         const QString serialNo = found.facts.serialNo;
-        if (done.contains(serialNo)) {
+        if (tally.verified.contains(serialNo)) {
             WriteTo(stderr, "tx4040: " + serialNo.toUtf8() +
-                                " was done earlier in this run; it is left as it is\n");
+                                " was done earlier in this run (verified); it is left as it is\n");
         } else {
+            // A module that failed comes back for the ID it was given.
             WantedConfiguration wanted = request.wanted;
-            wanted.id = QStringLiteral("%1").arg(id++, 2, 10, QLatin1Char('0'));
+            wanted.id = tally.failedWithId.value(serialNo);
+            if (wanted.id->isEmpty()) {
+                if (nextId > HighestId) {
+                    WriteTo(stderr, "tx4040: no module IDs are left after 99\n");
+                    break;
+                }
+                wanted.id = QStringLiteral("%1").arg(nextId++, 2, 10, QLatin1Char('0'));
+            }
             WorkflowContext context = session.context();
             const ApplyResult result = ApplyConfiguration(context, found.facts, wanted);
             if (result.work.facts.setting != found.facts.setting)
@@ -213,16 +268,19 @@ int RunProvision(CliSession &session, const ProvisionRequest &request)
             TellLostAnswers(result, port);
             if (result.work.outcome != Outcome::Success)
                 session.tellReasons(result.work);
-            done.insert(serialNo);
-            ++tally.modules;
-            tally.verified += result.work.outcome == Outcome::Success ? 1 : 0;
+            if (result.work.outcome == Outcome::Success) {
+                tally.verified.insert(serialNo);
+                tally.failedWithId.remove(serialNo);
+            } else {
+                tally.failedWithId.insert(serialNo, *wanted.id);
+            }
             // A run whose log cannot be written ends: what it does next would go untold.
             if (log.isOpen() && !log.append(module, error)) {
                 WriteTo(stderr, "tx4040: " + error.toUtf8() + '\n');
                 status = ExitStatus::NoAnswer;
                 break;
             }
-            if (request.count && tally.modules == *request.count)
+            if (request.count && tally.verified.size() == *request.count)
                 break;
         }
         if (!waitUntilTakenOff(session, serialNo, progress))
@@ -232,5 +290,5 @@ int RunProvision(CliSession &session, const ProvisionRequest &request)
     tellSummary(request, port, tally, session.stopped());
     if (status != ExitStatus::Done)
         return status;
-    return tally.verified == tally.modules ? ExitStatus::Done : ExitStatus::NoAnswer;
+    return tally.failedWithId.isEmpty() ? ExitStatus::Done : ExitStatus::NoAnswer;
 }

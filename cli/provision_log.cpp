@@ -1,8 +1,8 @@
 #include "provision_log.h"
 
-#include <QStringList>
+#include "file_work_as_owner.h"
 
-#include <unistd.h>
+#include <QStringList>
 
 namespace {
 
@@ -22,12 +22,28 @@ QString CsvField(const QString &text)
 
 bool ProvisionLog::open(const QString &path, QString &error)
 {
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::Append | QIODevice::WriteOnly)) {
-        error = QStringLiteral("cannot write the log %1: %2").arg(path, m_file.errorString());
+    m_path = path;
+    const bool standardOutput = path == u"-";
+    const std::optional<FileWorkAsOwner> owner =
+        standardOutput ? std::nullopt : std::make_optional<FileWorkAsOwner>(path);
+    QString why;
+    if (!m_stream.open(path, why)) {
+        error = QStringLiteral("cannot write the log %1: %2").arg(path, why);
         return false;
     }
-    return m_file.size() > 0 || write(Header, error);
+    if (m_stream.isNew()) {
+        if (write(Header, error))
+            return true;
+        m_stream.removeIfMadeHere();
+        return false;
+    }
+    const std::optional<QByteArray> start = m_stream.start(Header.size(), why);
+    if (!start)
+        error = QStringLiteral("cannot read the log %1 to check its header: %2").arg(path, why);
+    else if (*start != Header)
+        error = QStringLiteral("%1 is no provision log: its first line is not \"%2\"")
+                    .arg(path, QString::fromLatin1(Header.trimmed()));
+    return start && *start == Header;
 }
 
 bool ProvisionLog::append(const ProvisionedModule &module, QString &error)
@@ -42,10 +58,10 @@ bool ProvisionLog::append(const ProvisionedModule &module, QString &error)
 
 bool ProvisionLog::write(const QByteArray &bytes, QString &error)
 {
-    // On the disk, not only in a buffer: a crash or a power cut loses nothing logged.
-    if (m_file.write(bytes) == bytes.size() && m_file.flush() && ::fsync(m_file.handle()) == 0)
+    QString why;
+    if (m_stream.write(bytes, why))
         return true;
-    error =
-        QStringLiteral("cannot write the log %1: %2").arg(m_file.fileName(), m_file.errorString());
+    error = QStringLiteral("cannot write the log %1: %2")
+                .arg(m_path == u"-" ? QStringLiteral("on standard output") : m_path, why);
     return false;
 }

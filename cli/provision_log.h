@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFile>
+#include "append_stream.h"
+
 #include <QString>
 
 // One module of a provisioning run, as the terminal and the log tell it.
@@ -17,21 +18,25 @@ struct ProvisionedModule
     QString result; // "verified", or "failed: " and what failed
 };
 
-// The log of provisioning runs: CSV, appended to, with its header once at the top of the
-// file, each row on the disk before the next module is taken.
+// The log of provisioning runs: CSV, appended to, with its header once at the top, each
+// row written out (on the disk, where it is a file) before the next module is taken. A
+// stream as well as a file: "-" is standard output, and a pipe, a FIFO or a device serves.
 class ProvisionLog
 {
 public:
-    // False, with why, when the file cannot be opened for appending.
+    // False, with why, when it cannot be opened for appending, or is a file whose first
+    // line is not the log's header. Opened as the owner of its folder, where root works in
+    // another user's (file_work_as_owner.h).
     bool open(const QString &path, QString &error);
-    bool isOpen() const { return m_file.isOpen(); }
+    bool isOpen() const { return m_stream.isOpen(); }
     // False, with why, when the row could not be written out.
     bool append(const ProvisionedModule &module, QString &error);
 
 private:
     bool write(const QByteArray &bytes, QString &error);
 
-    QFile m_file;
+    QString m_path;
+    AppendStream m_stream;
 };
 
 // A CSV field: quoted where it holds a comma, a quote or a line end (a line setting holds

@@ -9,21 +9,27 @@
 #include "stored_settings.h"
 #include "unique_fd.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int Port = 3;
+constexpr char LogHeader[] = "time,serial,version,id_before,id_after,setting,mode,polarity,result\n";
 const QString Plant = QStringLiteral("9600,n,8,1");
 
 ProgramRun tx4040(const QStringList &arguments)
@@ -144,6 +150,10 @@ private slots:
     void provisionOnATerminalSaysWhatItWaitsFor();
     void provisionLogsWhatFailed_data();
     void provisionLogsWhatFailed();
+    void provisionTriesAFailedModuleAgain();
+    void provisionLogIsAStream_data();
+    void provisionLogIsAStream();
+    void provisionWaitingSaysWhy();
 };
 
 void CommissioningTest::applyGivesAndReadsBack_data()
@@ -551,37 +561,191 @@ void CommissioningTest::provisionWithoutABenchPort()
 void CommissioningTest::provisionLogsWhatFailed_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<QByteArray>("result");
+    // From the ID before on: only what was read back, and the result.
+    QTest::addColumn<QByteArray>("row");
     QTest::newRow("setting acknowledged, module stays")
-        << QStringLiteral("pretend@B00E") << QByteArray(",failed: setting not taken");
+        << QStringLiteral("pretend@B00E")
+        << QByteArray(",01,08,\"19200,e,8,1\",hold,0000,failed: setting not taken");
     QTest::newRow("setting taken, module gone")
-        << QStringLiteral("leave@B00E") << QByteArray(",failed: setting lost");
-    QTest::newRow("ID refused") << QStringLiteral("raw=0a3f30314337370d@B00C*always")
-                                << QByteArray(",failed: id");
+        << QStringLiteral("leave@B00E") << QByteArray(",01,08,,hold,0000,failed: setting lost");
+    // The ID was not read back; the setting after it was not sent.
+    QTest::newRow("ID refused")
+        << QStringLiteral("raw=0a3f30314337370d@B00C*always")
+        << QByteArray(",01,,\"19200,e,8,1\",hold,0000,failed: id not read back");
 }
 
 void CommissioningTest::provisionLogsWhatFailed()
 {
     QFETCH(QString, fault);
-    QFETCH(QByteArray, result);
+    QFETCH(QByteArray, row);
     SimulatedPorts ports;
     SimulatedModule &module = ports.addModule(Port, 5, ModuleWithSerial("TX040009"));
     module.addFault(*ParseFault(fault));
     QTemporaryDir folder;
     const QString log = folder.filePath(QStringLiteral("bench.csv"));
-    const ProgramRun run = tx4040(
-        {QStringLiteral("provision"), QStringLiteral("-p"), QString::number(Port),
-         QStringLiteral("--log"), log, QStringLiteral("--first-id"), QStringLiteral("8"),
-         QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--new-setting"), Plant});
-    QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.output.contains("1 module on COM3: 0 verified, 1 failed\n"),
-             run.output.constData());
+    QProcess provision;
+    startProvision(provision, log,
+                   {QStringLiteral("--first-id"), QStringLiteral("8"), QStringLiteral("--count"),
+                    QStringLiteral("1"), QStringLiteral("--new-setting"), Plant});
+    // A module that failed does not count: the run waits for the next, until stopped.
+    QFile csv(log);
+    QList<QByteArray> rows;
+    QTRY_VERIFY_WITH_TIMEOUT((csv.open(QIODevice::ReadOnly),
+                              rows = csv.readAll().trimmed().split('\n'), csv.close(),
+                              rows.size() == 2),
+                             20000);
+    QVERIFY2(rows.at(1).contains(",TX040009,") && rows.at(1).endsWith(row),
+             rows.at(1).constData());
+    ::kill(pid_t(provision.processId()), SIGINT);
+    QVERIFY(provision.waitForFinished(30000));
+    QCOMPARE(provision.exitCode(), 1);
+    const QByteArray output = provision.readAllStandardOutput();
+    QVERIFY2(output.contains("1 module on COM3: 0 verified, 1 failed, stopped\n"),
+             output.constData());
+}
+
+void CommissioningTest::provisionTriesAFailedModuleAgain()
+{
+    SimulatedPorts ports;
+    SimulatedModule &module = ports.addModule(Port, 5, ModuleWithSerial("TX040009"));
+    // The new ID is refused in both tries of the first round.
+    module.addFault(*ParseFault(QStringLiteral("raw=0a3f30314337370d@B00C*2")));
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("bench.csv"));
+    QProcess provision;
+    startProvision(provision, log,
+                   {QStringLiteral("--first-id"), QStringLiteral("8"), QStringLiteral("--count"),
+                    QStringLiteral("1")});
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += provision.readAllStandardOutput()).contains(" failed: id"),
+                             20000);
+    takeOff(module);
+    module.putOn(ModuleWithSerial("TX040009"));
+    QVERIFY(provision.waitForFinished(30000));
+    QCOMPARE(provision.exitCode(), 0);
+    // Given the ID it was given the first time, and one verified module is the count.
+    QCOMPARE(module.state().id, QByteArray("08"));
+    output += provision.readAllStandardOutput();
+    QVERIFY2(output.endsWith("1 module on COM3: 1 verified, 0 failed\n"), output.constData());
     QFile csv(log);
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> rows = csv.readAll().trimmed().split('\n');
-    QCOMPARE(rows.size(), 2);
-    QVERIFY2(rows.at(1).contains(",TX040009,") && rows.at(1).endsWith(result),
+    QCOMPARE(rows.size(), 3);
+    QVERIFY2(rows.at(1).endsWith(",01,,\"19200,e,8,1\",hold,0000,failed: id not read back"),
              rows.at(1).constData());
+    QVERIFY2(rows.at(2).endsWith(",01,08,\"19200,e,8,1\",hold,0000,verified"),
+             rows.at(2).constData());
+}
+
+void CommissioningTest::provisionLogIsAStream_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("said"); // on standard error
+    QTest::addColumn<QByteArray>("rowsOnOutput");
+    QTest::newRow("a FIFO without a reader") << "fifo" << 2 << QByteArray("no reader") << QByteArray();
+    QTest::newRow("the null device") << "/dev/null" << 0 << QByteArray() << QByteArray();
+    QTest::newRow("standard output") << "-" << 0 << QByteArray() << QByteArray(LogHeader);
+    QTest::newRow("a pipe by its name") << "/dev/stdout" << 0 << QByteArray()
+                                        << QByteArray(LogHeader);
+    QTest::newRow("another file") << "foreign" << 2 << QByteArray("is no provision log")
+                                  << QByteArray();
+    QTest::newRow("on a full disk") << "full" << 2 << QByteArray("No space left on device")
+                                    << QByteArray();
+    QTest::newRow("as root, through a link to root's file")
+        << "link" << 2 << QByteArray("Permission denied") << QByteArray();
+}
+
+void CommissioningTest::provisionLogIsAStream()
+{
+    QFETCH(QString, target);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, said);
+    QFETCH(QByteArray, rowsOnOutput);
+    SimulatedPorts ports;
+    SimulatedModule &module = ports.addModule(Port, 5, ModuleWithSerial("TX040009"));
+    QTemporaryDir folder;
+    QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 0755) == 0);
+    QString log = target;
+    QProcessEnvironment more;
+    const QByteArray foreign = "name,serial\nsomething else\n";
+    QString protectedFile;
+    if (target == u"fifo") {
+        log = folder.filePath(QStringLiteral("bench.fifo"));
+        QVERIFY(::mkfifo(QFile::encodeName(log).constData(), 0600) == 0);
+    } else if (target == u"foreign") {
+        log = writeFile(folder, foreign);
+    } else if (target == u"full") {
+        log = folder.filePath(QStringLiteral("bench.csv"));
+        more.insert(QStringLiteral("LD_PRELOAD"), QCoreApplication::applicationDirPath() +
+                                                      QStringLiteral("/../lib/libtx4040_write_faults.so"));
+        more.insert(QStringLiteral("TX4040_FAIL_WRITE"),
+                    QStringLiteral("bench.csv,0,%1").arg(ENOSPC));
+    } else if (target == u"link") {
+        if (::geteuid() != 0)
+            QSKIP("only root works in another user's folder as that user");
+        // A file of root's, and a link to it in a folder that nobody owns.
+        protectedFile = writeFile(folder, foreign);
+        const QString theirs = folder.filePath(QStringLiteral("theirs"));
+        QVERIFY(QDir().mkdir(theirs));
+        QVERIFY(::chown(QFile::encodeName(theirs).constData(), 65534, 65534) == 0);
+        log = theirs + QStringLiteral("/bench.csv");
+        QVERIFY(QFile::link(protectedFile, log));
+        QVERIFY(::lchown(QFile::encodeName(log).constData(), 65534, 65534) == 0);
+    }
+
+    const ProgramRun run = RunProgram(
+        QStringLiteral("tx4040"),
+        {QStringLiteral("provision"), QStringLiteral("-p"), QString::number(Port),
+         QStringLiteral("--log"), log, QStringLiteral("--first-id"), QStringLiteral("8"),
+         QStringLiteral("--count"), QStringLiteral("1")},
+        more);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.errors.contains(said), run.errors.constData());
+    if (!rowsOnOutput.isEmpty()) {
+        QVERIFY2(run.output.startsWith(rowsOnOutput), run.output.constData());
+        QVERIFY2(run.output.contains(",TX040009,01.05-03,01,08,"), run.output.constData());
+    }
+    if (exitCode != 0) {
+        // Refused before any port was touched, and nothing left behind.
+        QCOMPARE(module.heardCommands(), QList<QByteArray>{});
+        if (target == u"full")
+            QVERIFY(!QFileInfo::exists(log));
+        QFile kept(target == u"link" ? protectedFile : log);
+        if (target != u"fifo" && target != u"full") {
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), foreign);
+        }
+    }
+}
+
+void CommissioningTest::provisionWaitingSaysWhy()
+{
+    // An adapter that takes no parity: every even setting is refused by its driver, and
+    // the run says so once, though standard error is no terminal.
+    SimulatedPorts ports;
+    SimConfig config;
+    config.portsFolder = ports.portsFolder();
+    config.portNumber = Port;
+    config.refusesParity = true;
+    config.state.settingIndex = 4;
+    config.silent = true;
+    ports.addModule(config);
+    QProcess provision;
+    StartProgram(provision, QStringLiteral("tx4040"),
+                 {QStringLiteral("provision"), QStringLiteral("-p"), QString::number(Port),
+                  QStringLiteral("--first-id"), QStringLiteral("8")});
+    QByteArray errors;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (errors += provision.readAllStandardError()).contains("did not accept"), 20000);
+    // Another search round says nothing new.
+    QTest::qWait(6000);
+    errors += provision.readAllStandardError();
+    ::kill(pid_t(provision.processId()), SIGINT);
+    QVERIFY(provision.waitForFinished(30000));
+    errors += provision.readAllStandardError();
+    for (const QByteArray &line : errors.split('\n'))
+        QVERIFY2(errors.count(line + '\n') <= 1 || line.isEmpty(), errors.constData());
 }
 
 QTEST_GUILESS_MAIN(CommissioningTest)

@@ -10,10 +10,14 @@ void StartProgram(QProcess &process, const QString &program, const QStringList &
     process.start(QCoreApplication::applicationDirPath() + u'/' + program, arguments);
 }
 
-ProgramRun RunProgram(const QString &program, const QStringList &arguments)
+ProgramRun RunProgram(const QString &program, const QStringList &arguments,
+                      const QProcessEnvironment &more)
 {
     QProcess process;
-    StartProgram(process, program, arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(more);
+    process.setProcessEnvironment(WithPtyLine(environment));
+    process.start(QCoreApplication::applicationDirPath() + u'/' + program, arguments);
     ProgramRun run;
     if (!process.waitForFinished(30000))
         return run;

@@ -17,5 +17,7 @@ struct ProgramRun
 // bin folder, as a technician runs it beside simulated modules: with the pty line
 // library preloaded (WithPtyLine), in this process's environment.
 void StartProgram(QProcess &process, const QString &program, const QStringList &arguments);
-// The same, run to its end, for 30 s at the most.
-ProgramRun RunProgram(const QString &program, const QStringList &arguments);
+// The same, run to its end, for 30 s at the most; `more` joins the environment (a library
+// it preloads goes after the pty line library).
+ProgramRun RunProgram(const QString &program, const QStringList &arguments,
+                      const QProcessEnvironment &more = {});

@@ -77,9 +77,12 @@ ModuleState ModuleWithSerial(const QByteArray &serialNo)
 
 QProcessEnvironment WithPtyLine(QProcessEnvironment environment)
 {
+    // Before whatever else the environment preloads.
+    const QString others = environment.value(QStringLiteral("LD_PRELOAD"));
     environment.insert(QStringLiteral("LD_PRELOAD"),
                        QCoreApplication::applicationDirPath() +
-                           QStringLiteral("/../lib/libtx4040_ptyline.so"));
+                           QStringLiteral("/../lib/libtx4040_ptyline.so") +
+                           (others.isEmpty() ? QString() : u':' + others));
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0"));
     return environment;
 }

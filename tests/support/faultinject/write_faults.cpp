@@ -8,9 +8,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <string>
 
 namespace {
 
@@ -24,12 +24,14 @@ Write realWrite()
 
 std::atomic<bool> armed{false};
 std::mutex planMutex;
-std::string wantedPart;
+// Plain bytes, set up before any constructor runs: one that arms the plan from the
+// environment may run before a std::string here would be built.
+char wantedPart[256] = {};
 int toPass = 0;
 int failure = 0;
 std::atomic<int> done{0};
 
-bool pathHolds(int fd, const std::string &part)
+bool pathHolds(int fd, const char *part)
 {
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
@@ -38,17 +40,28 @@ bool pathHolds(int fd, const std::string &part)
     if (n <= 0)
         return false;
     path[n] = '\0';
-    return std::strstr(path, part.c_str()) != nullptr;
+    return std::strstr(path, part) != nullptr;
 }
 
 } // namespace
 
 extern "C" {
 
+// Preloaded into another program: armed as the environment says.
+__attribute__((constructor)) static void armFromTheEnvironment()
+{
+    const char *plan = std::getenv("TX4040_FAIL_WRITE");
+    char part[256];
+    int passing = 0;
+    int error = 0;
+    if (plan && std::sscanf(plan, "%255[^,],%d,%d", part, &passing, &error) == 3)
+        tx4040_fail_write(part, passing, error);
+}
+
 void tx4040_fail_write(const char *pathPart, int passing, int error)
 {
     std::lock_guard lock(planMutex);
-    wantedPart = pathPart;
+    std::snprintf(wantedPart, sizeof wantedPart, "%s", pathPart);
     toPass = passing;
     failure = error;
     done = 0;

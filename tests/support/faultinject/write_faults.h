@@ -6,6 +6,8 @@
 // fails the next one with `error` (ENOSPC for a full disk), or, with error 0, writes
 // only half of it. Then it is disarmed. Other writes pass untouched. A file made with
 // O_TMPFILE (QSaveFile's new file) is named by its folder, "/folder/#123 (deleted)".
+// Preloaded into another program, it is armed at its start by the environment:
+// TX4040_FAIL_WRITE="pathPart,passing,error".
 extern "C" {
 void tx4040_fail_write(const char *pathPart, int passing, int error);
 void tx4040_write_faults_off();
