@@ -5,6 +5,7 @@
 #include "console_output.h"
 #include "exit_status.h"
 #include "module_commands.h"
+#include "module_facts.h"
 
 #include <QJsonArray>
 
@@ -35,15 +36,13 @@ QJsonObject AppliedValuesJson(const ApplyResult &result)
     return values;
 }
 
-void TellLostAnswers(const ApplyResult &result, int port)
+void TellLostAnswers(const ApplyResult &result, const QString &port)
 {
     for (const AppliedValue &value : result.values) {
         if (value.acknowledgementLost && value.check == ValueCheck::Verified)
             WriteTo(stderr, QStringLiteral("tx4040: the module's answer to its new %1 was lost; "
-                                           "it answers at COM%2 at %3, so it switched\n")
-                                .arg(value.name)
-                                .arg(port)
-                                .arg(value.after)
+                                           "it answers at %2 at %3, so it switched\n")
+                                .arg(value.name, port, value.after)
                                 .toUtf8());
     }
 }
@@ -60,14 +59,14 @@ int RunApply(CliSession &session, const WantedConfiguration &wanted, bool json)
     if (result.work.facts.setting != read->setting)
         RememberSetting(session, session.state().ScanBaudRateNo);
     const bool verified = result.work.outcome == Outcome::Success;
-    TellLostAnswers(result, session.state().ScanCommNo);
+    TellLostAnswers(result, PortText(session.ports(), session.state().ScanCommNo));
     if (json) {
         QStringList reasons;
         for (const Reason &reason : result.work.reasons)
             reasons << reason.text;
         const ModuleFacts &facts = result.work.facts;
         WriteTo(stdout,
-                JsonReport({{QStringLiteral("port"), facts.port},
+                JsonReport({{QStringLiteral("port"), PortJson(session.ports(), facts.port)},
                             {QStringLiteral("device"), facts.device},
                             {QStringLiteral("serial"), facts.serialNo},
                             {QStringLiteral("verified"), verified},

@@ -20,4 +20,4 @@ QByteArray AppliedValuesText(const ApplyResult &result);
 QJsonObject AppliedValuesJson(const ApplyResult &result);
 // On standard error: a line setting verified though its answer was lost, and where the
 // module answered. (A lost answer that ended otherwise is among the reasons.)
-void TellLostAnswers(const ApplyResult &result, int port);
+void TellLostAnswers(const ApplyResult &result, const QString &port);

@@ -14,6 +14,7 @@
 #include "ports_report.h"
 #include "provision_command.h"
 #include "program_version.h"
+#include "standard_streams.h"
 #include "subcommand_help.h"
 #include "wanted_values.h"
 
@@ -21,16 +22,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <unistd.h>
+#include <algorithm>
 
 namespace {
 
 int usageError(const QString &message, const QString &subcommand = {})
 {
-    const QByteArray more = subcommand.isEmpty() ? QByteArray("tx4040 --help")
-                                                 : "tx4040 " + subcommand.toUtf8() + " --help";
-    WriteTo(stderr, "tx4040: " + message.toUtf8() + "\n(" + more + " tells more)\n");
-    return ExitStatus::Usage;
+    return UsageError(message, subcommand);
 }
 
 // --json and -j, --port and -p, in every subcommand that takes them.
@@ -105,7 +103,7 @@ public:
             if (!options.services.trace)
                 return fail(QStringLiteral("cannot write the trace to %1").arg(error));
         }
-        options.showProgress = ::isatty(STDERR_FILENO) == 1;
+        options.showProgress = StandardErrorIsTerminal();
         if (m_parser.isSet(m_port) && m_parser.isSet(m_device))
             return fail(QStringLiteral("--port and --device name the port twice"));
         if (m_parser.isSet(m_port)) {
@@ -456,7 +454,7 @@ int provision(const QStringList &arguments)
         return usageError(error, QStringLiteral("provision"));
     request.logPath = parsed.value(log);
     request.json = parsed.isSet(json);
-    request.showProgress = ::isatty(STDERR_FILENO) == 1;
+    request.showProgress = StandardErrorIsTerminal();
     return withSession(
         parsed, [&](CliSession &session) { return RunProvision(session, request); }, true, false);
 }
@@ -479,10 +477,18 @@ int RunCommandLine(const QStringList &arguments)
             WriteTo(stdout, QByteArray("tx4040 ") + ProgramVersion + '\n');
             return ExitStatus::Done;
         }
-        if (option.startsWith(QStringLiteral("--trace=")) ||
-            option.startsWith(QStringLiteral("--language="))) {
+        // The options every module subcommand takes, with their values.
+        static const QStringList shared{QStringLiteral("--trace"), QStringLiteral("--language"),
+                                        QStringLiteral("--port"), QStringLiteral("-p"),
+                                        QStringLiteral("--device")};
+        // "--port=3", or "-p3".
+        const bool joined = std::any_of(shared.begin(), shared.end(), [&](const QString &name) {
+            const QString prefix = name.startsWith(u"--") ? name + u'=' : name;
+            return option.startsWith(prefix) && option.size() > prefix.size();
+        });
+        if (joined) {
             carried << option;
-        } else if ((option == u"--trace" || option == u"--language") && at + 1 < arguments.size()) {
+        } else if (shared.contains(option) && at + 1 < arguments.size()) {
             carried << option << arguments.at(at + 1);
             ++at;
         } else {

@@ -8,12 +8,17 @@
 #include <cstdio>
 
 // Bytes as they are, UTF-8 texts included, flushed at once so that a pipe sees each line
-// as it happens.
-inline void WriteTo(FILE *stream, const QByteArray &bytes)
-{
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
+// as it happens. A failure to write standard output is kept for the end of the run.
+void WriteTo(FILE *stream, const QByteArray &bytes);
+
+// A command line that cannot be taken: why, and where to read more, on standard error.
+// The usage status.
+int UsageError(const QString &message, const QString &subcommand = {});
+
+// The end of a run: standard output flushed, and where anything of it could not be
+// written (a full disk), that said on standard error and "done" turned into the status
+// that says so. Any other status, and a reader that went away, stays as it is.
+int WithOutputChecked(int status);
 
 // Every JSON object that tx4040 prints, with the version of its form at the top level:
 // a key that changes its meaning or goes away makes a new version.

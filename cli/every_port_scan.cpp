@@ -58,7 +58,7 @@ void report(const QList<WorkResult> &modules, const CliSession &session, bool st
     if (json) {
         QJsonArray list;
         for (const WorkResult &module : modules)
-            list.append(FactsJson(module.facts, module.message));
+            list.append(FactsJson(module.facts, module.message, session.ports()));
         const QJsonObject object{
             {QStringLiteral("found"), !modules.isEmpty()},
             {QStringLiteral("message"), modules.isEmpty() ? notFound : QString()},
@@ -72,7 +72,8 @@ void report(const QList<WorkResult> &modules, const CliSession &session, bool st
     } else {
         QByteArray text;
         for (const WorkResult &module : modules)
-            text += (text.isEmpty() ? "" : "\n") + FactsText(module.facts, module.message);
+            text += (text.isEmpty() ? "" : "\n") +
+                    FactsText(module.facts, module.message, session.ports());
         WriteTo(stdout, text);
     }
     for (const QString &reason : reasons)

@@ -54,12 +54,13 @@ int reportScan(const CliSession &session, const WorkResult &result, bool json, b
             {QStringLiteral("found"), found},
             {QStringLiteral("message"), result.message},
             {QStringLiteral("modules"),
-             found ? QJsonArray{FactsJson(result.facts, result.message)} : QJsonArray{}},
+             found ? QJsonArray{FactsJson(result.facts, result.message, session.ports())}
+                   : QJsonArray{}},
             {QStringLiteral("stored"), found && stored && saveFailure.isEmpty()},
             {QStringLiteral("reasons"), QJsonArray::fromStringList(reasons)}};
         WriteTo(stdout, JsonReport(report));
     } else if (found) {
-        WriteTo(stdout, FactsText(result.facts, result.message));
+        WriteTo(stdout, FactsText(result.facts, result.message, session.ports()));
     } else {
         CliSession::printOutcome(result);
     }
@@ -85,22 +86,18 @@ bool placeRemembered(const CliSession &session)
 // command line named.
 bool readsRememberedPlace(const CliSession &session)
 {
-    const std::optional<int> port = session.target();
-    return !port || *port == session.state().ScanCommNo;
+    return !session.target();
 }
 
-// The module read where the command line names it: at the remembered place, or, on
-// another port it named, at whichever of the twelve settings it answers (and then
-// remembered there). A refusal where nothing is remembered and no port named.
+// The module read where the command line names it: at the remembered place, or on the port
+// it named at whichever of the twelve settings it answers, the remembered one first where
+// that port is the remembered one (and then remembered there). A refusal where nothing is
+// remembered and no port named.
 WorkResult readModule(CliSession &session)
 {
-    const std::optional<int> port = session.target();
-    if (!readsRememberedPlace(session)) {
-        ScanLimits limits;
-        limits.firstPort = limits.lastPort = *port;
-        limits.rememberedPlaceAnywhere = false;
+    if (const std::optional<int> port = session.target()) {
         session.choices().baudRateLocked = false;
-        return session.scan(limits);
+        return session.scan(ScanLimits::namedPort(*port));
     }
     if (!placeRemembered(session)) {
         WorkResult none;
@@ -113,9 +110,9 @@ WorkResult readModule(CliSession &session)
 // Where a read of the remembered place looked, after nothing answered there.
 void sayWhereItLooked(const CliSession &session)
 {
-    WriteTo(stderr, QStringLiteral("tx4040: nothing answered at COM%1 at %2, where the module was "
+    WriteTo(stderr, QStringLiteral("tx4040: nothing answered at %1 at %2, where the module was "
                                    "last found; tx4040 scan searches every port and setting\n")
-                        .arg(session.state().ScanCommNo)
+                        .arg(PortText(session.ports(), session.state().ScanCommNo))
                         .arg(session.state().ScanBaudRate)
                         .toUtf8());
 }
@@ -124,9 +121,8 @@ void sayWhereItLooked(const CliSession &session)
 // the new setting it switched, and the change is done (the ok row's message); at the old
 // one it was not taken, and at neither it is lost. The workflow's result where it was
 // answered.
-WorkResult settleLostAnswer(CliSession &session, const WorkResult &result,
-                            const ModuleFacts &read, int newIndex, const SharedState &before,
-                            int okRow)
+WorkResult settleLostAnswer(CliSession &session, const WorkResult &result, const ModuleFacts &read,
+                            int newIndex, const SharedState &before, int okRow)
 {
     const QByteArray command = *SetBaudRateCommand(newIndex);
     if (result.outcome == Outcome::Success || !result.unacknowledged.contains(command))
@@ -138,11 +134,10 @@ WorkResult settleLostAnswer(CliSession &session, const WorkResult &result,
     WorkResult settled = result;
     switch (FollowSettingChange(context, read.serialNo, newIndex, before, settled)) {
     case SettingFound::AtNew:
-        WriteTo(stderr, QStringLiteral("tx4040: %1; it answers at COM%2 at %3, so it switched\n")
-                            .arg(lost)
-                            .arg(session.state().ScanCommNo)
-                            .arg(newSetting)
-                            .toUtf8());
+        WriteTo(stderr,
+                QStringLiteral("tx4040: %1; it answers at %2 at %3, so it switched\n")
+                    .arg(lost, PortText(session.ports(), session.state().ScanCommNo), newSetting)
+                    .toUtf8());
         settled.outcome = Outcome::Success;
         settled.messageRow = okRow;
         settled.message = session.messages().text(okRow, session.state().LanguageIndex);
@@ -175,7 +170,7 @@ int reportSetting(const CliSession &session, const WorkResult &result)
 
 // One line of a watch: "<time> <what> <value>", or as JSON {"time", "port", "outputs",
 // what: value}, each line an object of its own.
-void printWatchLine(const WatchRequest &request, int port, const QString &what,
+void printWatchLine(const WatchRequest &request, const QJsonValue &port, const QString &what,
                     const QString &value)
 {
     if (!request.json) {
@@ -204,8 +199,8 @@ public:
         m_unreadSinceUs.reset();
         if (on != m_shown) {
             m_shown = on;
-            printWatchLine(m_request, m_session.state().ScanCommNo, QStringLiteral("inputs"),
-                           FlagsText(on));
+            printWatchLine(m_request, PortJson(m_session.ports(), m_session.state().ScanCommNo),
+                           QStringLiteral("inputs"), FlagsText(on));
         }
         counted();
     }
@@ -295,10 +290,8 @@ void RememberSetting(CliSession &session, int settingIndex)
 int RunScan(CliSession &session, const ScanRequest &request)
 {
     ScanLimits limits;
-    if (const std::optional<int> port = session.target()) {
-        limits.firstPort = limits.lastPort = *port;
-        limits.rememberedPlaceAnywhere = false;
-    }
+    if (const std::optional<int> port = session.target())
+        limits = ScanLimits::namedPort(*port);
     // The lock box: one setting on every port, the one the list shows.
     session.choices().baudRateLocked = request.settingIndex.has_value();
     if (request.settingIndex) {
@@ -394,11 +387,12 @@ int RunWatch(CliSession &session, const WatchRequest &request)
         if (!request.reconnect || !result.has(Reason::Kind::DeviceGone) || session.stopped())
             break;
         const int port = result.facts.port;
-        printWatchLine(request, port, QStringLiteral("lost"), result.facts.device);
+        printWatchLine(request, PortJson(session.ports(), port), QStringLiteral("lost"),
+                       result.facts.device);
         const QString back = waitForReturn(session, port, result.facts.device);
         if (back.isEmpty())
             break;
-        printWatchLine(request, port, QStringLiteral("back"), back);
+        printWatchLine(request, PortJson(session.ports(), port), QStringLiteral("back"), back);
         readings.forgetShown();
     }
     session.window().onInputs = nullptr;

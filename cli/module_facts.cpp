@@ -18,20 +18,28 @@ QString polarityText(const std::optional<FourFlags> &polarity)
 
 } // namespace
 
-QByteArray FactsText(const ModuleFacts &facts, const QString &message)
+QString PortText(const PortMap &ports, int port)
 {
-    return QStringLiteral("%1\nport: COM%2\ndevice: %3\nsetting: %4\nid: %5\nserial: %6\n"
+    return ports.portName(port);
+}
+
+QJsonValue PortJson(const PortMap &ports, int port)
+{
+    return ports.isGivenDevice(port) ? QJsonValue() : QJsonValue(port);
+}
+
+QByteArray FactsText(const ModuleFacts &facts, const QString &message, const PortMap &ports)
+{
+    return QStringLiteral("%1\nport: %2\ndevice: %3\nsetting: %4\nid: %5\nserial: %6\n"
                           "version: %7\nmode: %8\npolarity: %9\n")
-        .arg(message)
-        .arg(facts.port)
-        .arg(facts.device, facts.setting, facts.id, facts.serialNo, facts.version,
-             modeName(facts.mode), polarityText(facts.polarity))
+        .arg(message, PortText(ports, facts.port), facts.device, facts.setting, facts.id,
+             facts.serialNo, facts.version, modeName(facts.mode), polarityText(facts.polarity))
         .toUtf8();
 }
 
-QJsonObject FactsJson(const ModuleFacts &facts, const QString &message)
+QJsonObject FactsJson(const ModuleFacts &facts, const QString &message, const PortMap &ports)
 {
-    return {{QStringLiteral("port"), facts.port},
+    return {{QStringLiteral("port"), PortJson(ports, facts.port)},
             {QStringLiteral("device"), facts.device},
             {QStringLiteral("setting"), facts.setting},
             {QStringLiteral("id"), facts.id},

@@ -5,6 +5,7 @@
 #include "console_output.h"
 #include "exit_status.h"
 #include "module_commands.h"
+#include "module_facts.h"
 #include "module_presence.h"
 #include "module_scan.h"
 #include "provision_log.h"
@@ -111,7 +112,7 @@ QString shown(const QString &value)
     return value.isEmpty() ? QStringLiteral("-") : value;
 }
 
-void tell(const ProvisionRequest &request, int port, const ProvisionedModule &module,
+void tell(const ProvisionRequest &request, const QJsonValue &port, const ProvisionedModule &module,
           const ApplyResult &result)
 {
     if (request.json) {
@@ -131,12 +132,11 @@ void tell(const ProvisionRequest &request, int port, const ProvisionedModule &mo
                             '\n');
         return;
     }
-    WriteTo(stdout,
-            QStringLiteral("%1 %2 %3 id %4 -> %5 setting %6 mode %7 polarity %8 %9\n")
-                .arg(module.time, module.serialNo, module.version, module.idBefore,
-                     shown(module.idAfter), shown(module.setting), shown(module.mode),
-                     shown(module.polarity), module.result)
-                .toUtf8());
+    WriteTo(stdout, QStringLiteral("%1 %2 %3 id %4 -> %5 setting %6 mode %7 polarity %8 %9\n")
+                        .arg(module.time, module.serialNo, module.version, module.idBefore,
+                             shown(module.idAfter), shown(module.setting), shown(module.mode),
+                             shown(module.polarity), module.result)
+                        .toUtf8());
 }
 
 // A module found on the port at any of the twelve settings, its facts read; a scan that
@@ -144,11 +144,10 @@ void tell(const ProvisionRequest &request, int port, const ProvisionedModule &mo
 // reason why nothing answers (a driver that does not take a setting, say) is said once.
 WorkResult waitForModule(CliSession &session, int port, Progress &progress, QSet<QString> &told)
 {
-    ScanLimits limits;
-    limits.firstPort = limits.lastPort = port;
-    limits.rememberedPlaceAnywhere = false;
+    const ScanLimits limits = ScanLimits::namedPort(port);
     session.choices().baudRateLocked = false;
-    progress.show(QStringLiteral("waiting for a module on COM%1").arg(port));
+    progress.show(
+        QStringLiteral("waiting for a module on %1").arg(PortText(session.ports(), port)));
     for (;;) {
         const WorkResult found = session.scan(limits);
         if (found.outcome == Outcome::Success || session.stopped() || !found.portOpened) {
@@ -168,8 +167,8 @@ WorkResult waitForModule(CliSession &session, int port, Progress &progress, QSet
 // false when a stop from outside came first.
 bool waitUntilTakenOff(CliSession &session, const QString &serialNo, Progress &progress)
 {
-    progress.show(
-        QStringLiteral("take %1 off COM%2").arg(serialNo).arg(session.state().ScanCommNo));
+    progress.show(QStringLiteral("take %1 off %2")
+                      .arg(serialNo, PortText(session.ports(), session.state().ScanCommNo)));
     for (;;) {
         QCoreApplication::processEvents();
         if (session.stopped())
@@ -183,14 +182,15 @@ bool waitUntilTakenOff(CliSession &session, const QString &serialNo, Progress &p
     }
 }
 
-void tellSummary(const ProvisionRequest &request, int port, const Tally &tally, bool stopped)
+void tellSummary(const ProvisionRequest &request, const CliSession &session, int port,
+                 const Tally &tally, bool stopped)
 {
     const int modules = tally.modules();
     const int verified = int(tally.verified.size());
     const int failed = modules - verified;
     if (request.json) {
         WriteTo(stdout, JsonReport({{QStringLiteral("kind"), QStringLiteral("summary")},
-                                    {QStringLiteral("port"), port},
+                                    {QStringLiteral("port"), PortJson(session.ports(), port)},
                                     {QStringLiteral("modules"), modules},
                                     {QStringLiteral("verified"), verified},
                                     {QStringLiteral("failed"), failed},
@@ -199,10 +199,10 @@ void tellSummary(const ProvisionRequest &request, int port, const Tally &tally, 
                             '\n');
         return;
     }
-    WriteTo(stdout, QStringLiteral("%1 module%2 on COM%3: %4 verified, %5 failed%6\n")
+    WriteTo(stdout, QStringLiteral("%1 module%2 on %3: %4 verified, %5 failed%6\n")
                         .arg(modules)
                         .arg(modules == 1 ? QString() : QStringLiteral("s"))
-                        .arg(port)
+                        .arg(PortText(session.ports(), port))
                         .arg(verified)
                         .arg(failed)
                         .arg(stopped ? QStringLiteral(", stopped") : QString())
@@ -214,16 +214,14 @@ void tellSummary(const ProvisionRequest &request, int port, const Tally &tally, 
 int RunProvision(CliSession &session, const ProvisionRequest &request)
 {
     const int port = session.target().value_or(session.state().ScanCommNo);
-    if (port <= 0) {
-        WriteTo(stderr, "tx4040: provision needs the bench's port: --port N or --device PATH\n");
-        return ExitStatus::Usage;
-    }
+    if (port <= 0)
+        return UsageError(QStringLiteral("provision needs the bench's port: --port N or --device "
+                                         "PATH"),
+                          QStringLiteral("provision"));
     ProvisionLog log;
     QString error;
-    if (!request.logPath.isEmpty() && !log.open(request.logPath, error)) {
-        WriteTo(stderr, "tx4040: " + error.toUtf8() + '\n');
-        return ExitStatus::Usage;
-    }
+    if (!request.logPath.isEmpty() && !log.open(request.logPath, error))
+        return UsageError(error, QStringLiteral("provision"));
     Progress progress(request.showProgress);
     Tally tally;
     QSet<QString> told;
@@ -264,8 +262,8 @@ int RunProvision(CliSession &session, const ProvisionRequest &request)
             if (result.work.facts.setting != found.facts.setting)
                 RememberSetting(session, session.state().ScanBaudRateNo);
             const ProvisionedModule module = provisioned(found.facts, result);
-            tell(request, port, module, result);
-            TellLostAnswers(result, port);
+            tell(request, PortJson(session.ports(), port), module, result);
+            TellLostAnswers(result, PortText(session.ports(), port));
             if (result.work.outcome != Outcome::Success)
                 session.tellReasons(result.work);
             if (result.work.outcome == Outcome::Success) {
@@ -287,7 +285,7 @@ int RunProvision(CliSession &session, const ProvisionRequest &request)
             break;
     }
     progress.clear();
-    tellSummary(request, port, tally, session.stopped());
+    tellSummary(request, session, port, tally, session.stopped());
     if (status != ExitStatus::Done)
         return status;
     return tally.failedWithId.isEmpty() ? ExitStatus::Done : ExitStatus::NoAnswer;

@@ -4,22 +4,37 @@
 
 namespace {
 
+// The exit statuses of the subcommands that do not talk to the module, where they
+// differ from those that do.
+constexpr char UsageOnly[] = "Exit status: 0 done; 2 usage; 4 the output could not be written.\n";
+constexpr char MapStatuses[] =
+    "Exit status: 0 done; 2 usage, a device that is no port of the program, or a\n"
+    "ports folder that cannot be written (the reason on standard error); 4 the\n"
+    "output could not be written.\n";
+constexpr char UnmapStatuses[] =
+    "Exit status: 0 done; 2 usage, a COM number that is not mapped, or a ports\n"
+    "folder that cannot be written (the reason on standard error); 4 the output\n"
+    "could not be written.\n";
+
 struct Help
 {
     const char *name;
     const char *synopsis;
     const char *text; // what it does, lines of at most 60 characters
     bool talksToModule;
+    // Where they differ from those of the subcommands that talk to the module.
+    const char *exitStatuses = nullptr;
 };
 
 const Help Subcommands[] = {
     {"ports", "ports [-j|--json]", "each COM number, its device, and whether you can open it now\n",
-     false},
+     false, UsageOnly},
     {"map", "map N DEVICE",
      "link COM N to DEVICE by its stable name in /dev/serial (the\n"
      "first map keeps the system's numbers of the other ports)\n",
-     false},
-    {"unmap", "unmap N", "remove COM N's link (the last one: back to the system's list)\n", false},
+     false, MapStatuses},
+    {"unmap", "unmap N", "remove COM N's link (the last one: back to the system's list)\n", false,
+     UnmapStatuses},
     {"scan", "scan [--setting S] [--every-port] [-j|--json] [--no-store]",
      "find the module: the remembered place first, then COM1 to\n"
      "COM16 at all twelve settings (--setting: at S only);\n"
@@ -27,8 +42,9 @@ const Help Subcommands[] = {
      "module found; --port or --device: that port only\n",
      true},
     {"info", "info [-j|--json]",
-     "read the module at the remembered place, or at whichever\n"
-     "setting it answers on the port --port or --device names\n",
+     "read the module at the remembered place, or on the port\n"
+     "--port or --device names at whichever setting it answers\n"
+     "(the remembered one first)\n",
      true},
     {"set-id", "set-id NN", "set the module's ID (1 to 99)\n", true},
     {"set-setting", "set-setting MODE",
@@ -52,16 +68,20 @@ const Help Subcommands[] = {
      "             [--polarity 0101] [--log FILE] [-j|--json]",
      "on a bench port, module after module: wait for one at any\n"
      "setting, apply the values with the next ID (N, N+1 ...)\n"
-     "and read them back, print it and append it to the CSV log,\n"
-     "then wait until it is taken off; ends after K modules or\n"
-     "on Ctrl+C, finishing the module in hand: 0 when every\n"
-     "module was verified, 1 when one was not\n",
+     "and read them back, print it and append it to the CSV log\n"
+     "(- for standard output), then wait until it is taken off;\n"
+     "a module that failed is tried again with its ID when it is\n"
+     "put back; ends after K modules verified or on Ctrl+C,\n"
+     "finishing the module in hand: 0 when every module was\n"
+     "verified, 1 when one was not\n",
      true},
     {"watch", "watch [--outputs 1010] [--cycles N] [-j|--json] [--reconnect]",
      "drive the outputs (DO1 to DO4) and print each change of the\n"
-     "inputs until Ctrl+C, SIGTERM or N readings; --reconnect\n"
-     "waits for a device that went away and goes on\n",
+     "inputs until Ctrl+C, SIGTERM or N exchanges; --reconnect\n"
+     "waits for a device that went away, or a module that stopped\n"
+     "answering, and goes on\n",
      true},
+    {"help", "help [SUBCOMMAND]", "tell of one subcommand, or of them all\n", false, UsageOnly},
 };
 
 const char SharedOptions[] =
@@ -77,7 +97,7 @@ const char SharedOptions[] =
 const char ExitStatuses[] =
     "Exit status: 0 done; 1 the module did not answer, refused, or its device\n"
     "went away; 2 usage; 3 the port cannot be opened (the reason on standard\n"
-    "error).\n";
+    "error); 4 the output could not be written.\n";
 
 // The text indented under its synopsis.
 QByteArray indented(const char *text, const QByteArray &indent)
@@ -94,12 +114,13 @@ QByteArray indented(const char *text, const QByteArray &indent)
 
 QByteArray ProgramUsage()
 {
-    QByteArray usage = "Usage: tx4040 [--trace FILE] [--language L] SUBCOMMAND [OPTIONS]\n"
+    QByteArray usage = "Usage: tx4040 [--trace FILE] [--language L] [-p N|--device PATH]\n"
+                       "              SUBCOMMAND [OPTIONS]\n"
                        "The VANTREL TX4040 module from a terminal.\n\nSubcommands:\n";
     for (const Help &help : Subcommands)
         usage += QByteArray("  ") + help.synopsis + '\n' + indented(help.text, "      ");
-    usage += "\nThe setting subcommands and watch read the module at the remembered place "
-             "first.\n\n";
+    usage += "\nThe setting subcommands and watch read the module at the remembered place, or\n"
+             "on the port named at whichever setting it answers.\n\n";
     usage += SharedOptions;
     usage += "\nOptions: -h, --help; -V, --version. tx4040 help SUBCOMMAND, or\n"
              "tx4040 SUBCOMMAND --help, tells of one subcommand.\n\n";
@@ -116,7 +137,7 @@ QByteArray SubcommandUsage(const QString &name)
             QByteArray("Usage: tx4040 ") + help.synopsis + "\n" + indented(help.text, "") + "\n";
         if (help.talksToModule)
             usage += QByteArray(SharedOptions) + '\n';
-        return usage + ExitStatuses;
+        return usage + (help.exitStatuses ? help.exitStatuses : ExitStatuses);
     }
     return {};
 }

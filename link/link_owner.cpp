@@ -19,13 +19,29 @@ QString recordPath(const QString &linkPath)
 
 namespace LinkOwner {
 
-bool record(const QString &linkPath)
+// The line after the owner's: "line-library=PATH".
+constexpr char LibraryKey[] = "line-library=";
+
+bool record(const QString &linkPath, const QString &lineLibrary)
 {
     const qint64 pid = QCoreApplication::applicationPid();
+    QByteArray text = QByteArray::number(pid) + ' ' + ProcessStartTime(pid) + '\n';
+    if (!lineLibrary.isEmpty())
+        text += LibraryKey + QFile::encodeName(lineLibrary) + '\n';
     QSaveFile file(recordPath(linkPath));
-    return file.open(QIODevice::WriteOnly) &&
-           file.write(QByteArray::number(pid) + ' ' + ProcessStartTime(pid) + '\n') > 0 &&
-           file.commit();
+    return file.open(QIODevice::WriteOnly) && file.write(text) > 0 && file.commit();
+}
+
+QString lineLibrary(const QString &linkPath)
+{
+    QFile file(recordPath(linkPath));
+    if (isGone(linkPath) || !file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.read(4096).split('\n')) {
+        if (line.startsWith(LibraryKey))
+            return QFile::decodeName(line.mid(int(sizeof LibraryKey) - 1));
+    }
+    return {};
 }
 
 bool isGone(const QString &linkPath)

@@ -6,6 +6,8 @@
 #include "port_system.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSerialPort>
 
@@ -40,14 +42,14 @@ bool PortAccess::OpenPort(int portNumber, const QString &modeString)
     m_settingRefused = false;
     m_lost = false;
     if (isTraced()) {
-        m_traceName = QStringLiteral("COM%1").arg(portNumber);
+        m_traceName = m_map.portName(portNumber);
         m_traceMode = modeString;
     }
 
     const QString device = m_map.devicePath(portNumber);
     if (device.isEmpty())
         return openFailed(portNumber, device, QStringLiteral("no serial device by that number"));
-    m_portName = QStringLiteral("COM%1 (%2)").arg(portNumber).arg(device);
+    m_portName = placeName(portNumber, device);
 
     // The lock comes first, on the first descriptor: a port another program holds is
     // never reconfigured under it. The same descriptor reads the settings found, which
@@ -76,7 +78,7 @@ bool PortAccess::OpenPort(int portNumber, const QString &modeString)
     ++m_successfulOpens;
     traceEvent(QStringLiteral("open"));
     askLowLatency();
-    applyModeString(modeString);
+    applyModeString(portNumber, modeString);
     return true;
 }
 
@@ -90,16 +92,22 @@ void PortAccess::askLowLatency()
                    QStringLiteral("refused: ") + m_lowLatency.refusal());
 }
 
+QString PortAccess::placeName(int portNumber, const QString &device) const
+{
+    // A given device is named by its path alone.
+    if (device.isEmpty() || m_map.isGivenDevice(portNumber))
+        return m_map.portName(portNumber);
+    return QStringLiteral("%1 (%2)").arg(m_map.portName(portNumber), device);
+}
+
 bool PortAccess::openFailed(int portNumber, const QString &device, const QString &reason)
 {
     const PortDiagnosis diagnosis = DiagnosePort(m_map, portNumber);
     const bool explained = diagnosis.state != PortDiagnosis::State::Ok &&
                            diagnosis.state != PortDiagnosis::State::Missing;
     const QString where = device.isEmpty() ? diagnosis.device : device;
-    m_lastOpenFailure =
-        (where.isEmpty() ? QStringLiteral("COM%1: ").arg(portNumber)
-                         : QStringLiteral("COM%1 (%2): ").arg(portNumber).arg(where)) +
-        (explained ? diagnosis.text() : reason);
+    m_lastOpenFailure = placeName(portNumber, where) + QStringLiteral(": ") +
+                        (explained ? diagnosis.text() : reason);
     // A number that names nothing is the search's daily bread; anything else the user
     // should hear of.
     m_lastOpenFoundNothing = diagnosis.state == PortDiagnosis::State::Missing;
@@ -111,7 +119,7 @@ bool PortAccess::openFailed(int portNumber, const QString &device, const QString
     return false;
 }
 
-void PortAccess::applyModeString(const QString &modeString)
+void PortAccess::applyModeString(int portNumber, const QString &modeString)
 {
     const auto settings = ParseModeString(modeString);
     const bool applied = settings && m_port->setBaudRate(settings->baudRate) &&
@@ -131,9 +139,26 @@ void PortAccess::applyModeString(const QString &modeString)
     if (notTaken.isEmpty())
         return;
     m_settingRefused = true;
-    m_linkFailure = m_portName + QStringLiteral(": ") + notTaken;
+    m_linkFailure = m_portName + QStringLiteral(": ") + notTaken + simulatorHint(portNumber);
     qCWarning(lcLink, "%s", qPrintable(m_linkFailure));
     traceEvent(QStringLiteral("setting-refused"), {}, notTaken);
+}
+
+QString PortAccess::simulatorHint(int portNumber)
+{
+    // A simulated module's pseudo-terminal, and a program run without the library that
+    // makes it carry parity: not a driver's fault, and easily mended. Said once.
+    const QString library =
+        m_simulatorHintGiven ? QString() : m_map.simulatorLineLibrary(portNumber);
+    if (library.isEmpty() || !IsPseudoTerminal(m_devicePath) ||
+        qgetenv("LD_PRELOAD").contains(QFile::encodeName(QFileInfo(library).fileName())))
+        return {};
+    m_simulatorHintGiven = true;
+    return QStringLiteral("; this is a simulated module's pseudo-terminal, which carries parity "
+                          "only for a program run with its line library: tx4040-sim --port %1 "
+                          "... -- tx4040 ..., or LD_PRELOAD=%2 tx4040 ...")
+        .arg(portNumber)
+        .arg(library);
 }
 
 void PortAccess::ClosePort()

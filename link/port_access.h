@@ -90,8 +90,13 @@ public:
 
 private:
     void askLowLatency();
-    void applyModeString(const QString &modeString);
+    void applyModeString(int portNumber, const QString &modeString);
+    // Where a simulated module's pseudo-terminal did not take parity: how to run the
+    // program so that it does, the first time. Empty elsewhere.
+    QString simulatorHint(int portNumber);
     void writeOut(const char *bytes, int count);
+    // "COM3 (/dev/ttyUSB0)", or a given device's path.
+    QString placeName(int portNumber, const QString &device) const;
     // Keeps why port n did not open; the diagnosis's reason where it finds one.
     bool openFailed(int portNumber, const QString &device, const QString &reason);
     bool deviceLost() const;
@@ -117,6 +122,7 @@ private:
     QString m_traceMode;
     QString m_devicePath;
     bool m_lost = false;
+    bool m_simulatorHintGiven = false;
 };
 
 // Keeps a port open for one workflow: closes it on every way out of the scope,

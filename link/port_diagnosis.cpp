@@ -14,6 +14,10 @@ PortDiagnosis DiagnosePort(const PortMap &map, int portNumber)
         d.state = PortDiagnosis::State::Stale;
         return d;
     }
+    if (IsPtyMultiplexer(d.device)) {
+        d.state = PortDiagnosis::State::NotAPort;
+        return d;
+    }
     if (!IsTerminalDevice(d.device)) {
         d.state = PortDiagnosis::State::NotATerminal;
         return d;
@@ -56,6 +60,8 @@ QString PortDiagnosis::stateName() const
         return QStringLiteral("stale");
     case State::NotATerminal:
         return QStringLiteral("not a terminal");
+    case State::NotAPort:
+        return QStringLiteral("not a port");
     case State::Console:
         return QStringLiteral("console");
     case State::PermissionDenied:

@@ -14,6 +14,7 @@ struct PortDiagnosis
         Missing,          // the number names nothing
         Stale,            // a link left by a simulated module that is gone
         NotATerminal,     // it names something that is no serial device
+        NotAPort,         // the pty multiplexer: a terminal maker, no port
         Console,          // a system console: never probed
         PermissionDenied, // this user may not open it
         Busy              // another program holds it
@@ -26,12 +27,12 @@ struct PortDiagnosis
     qint64 holderPid = 0; // Busy: the process holding it, where it can be seen
     QString holderName;
 
-    // "ok", "missing", "stale link: ...", "not a terminal", "console (skipped)",
+    // "ok", "missing", "stale link: ...", "not a terminal", "not a port", "console (skipped)",
     // "permission denied: /dev/ttyUSB0 belongs to group dialout, which you are not in:
     // add yourself to group dialout and log in again", "busy: held by minicom (PID 4242)".
     QString text() const;
-    // The state alone, as a word: "ok", "missing", "stale", "not a terminal", "console",
-    // "permission denied", "busy".
+    // The state alone, as a word: "ok", "missing", "stale", "not a terminal", "not a port",
+    // "console", "permission denied", "busy".
     QString stateName() const;
 };
 

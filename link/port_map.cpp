@@ -53,7 +53,7 @@ QString PortMap::mappedPath(int portNumber) const
     // folder entry, may name a higher one.
     if (portNumber < 1)
         return {};
-    if (portNumber == GivenDeviceNumber && !m_givenDevice.isEmpty())
+    if (isGivenDevice(portNumber))
         return QFileInfo(m_givenDevice).canonicalFilePath();
 #ifdef Q_OS_WIN
     return QStringLiteral("COM%1").arg(portNumber);
@@ -87,10 +87,32 @@ PortMap PortMap::withGivenDevice(const QString &device) const
     return map;
 }
 
+bool PortMap::isGivenDevice(int portNumber) const
+{
+    return portNumber == GivenDeviceNumber && !m_givenDevice.isEmpty();
+}
+
+QString PortMap::portName(int portNumber) const
+{
+    return isGivenDevice(portNumber) ? m_givenDevice : QStringLiteral("COM%1").arg(portNumber);
+}
+
+QString PortMap::numberText(int portNumber) const
+{
+    return isGivenDevice(portNumber) ? m_givenDevice : QString::number(portNumber);
+}
+
 bool PortMap::isStaleLink(int portNumber) const
 {
     return usesPortsFolder() &&
            LinkOwner::isGone(m_portsFolder + QStringLiteral("/COM%1").arg(portNumber));
+}
+
+QString PortMap::simulatorLineLibrary(int portNumber) const
+{
+    if (!usesPortsFolder() || isGivenDevice(portNumber))
+        return {};
+    return LinkOwner::lineLibrary(m_portsFolder + QStringLiteral("/COM%1").arg(portNumber));
 }
 
 bool PortMap::usesPortsFolder() const

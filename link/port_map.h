@@ -27,6 +27,10 @@ public:
     // True for a ports-folder link whose record names a simulated module that no longer
     // runs (link_owner.h).
     bool isStaleLink(int portNumber) const;
+    // The pty line library that the simulated module which runs behind port n recorded:
+    // its pseudo-terminal carries parity only for a program run with that library. Empty
+    // where no simulator runs there.
+    QString simulatorLineLibrary(int portNumber) const;
     // True when the ports folder decides, false when the system's list does.
     bool usesPortsFolder() const;
     // The numbers n of the ports folder's COM<n> entries, in order.
@@ -49,6 +53,12 @@ public:
     static constexpr int GivenDeviceNumber = 10000;
     // The same map with that number naming this device.
     PortMap withGivenDevice(const QString &device) const;
+    // True for the number of a given device that no COM number names.
+    bool isGivenDevice(int portNumber) const;
+    // How the user knows port n: "COM3", or a given device's path.
+    QString portName(int portNumber) const;
+    // Port n as the messages write its number: "3", or a given device's path.
+    QString numberText(int portNumber) const;
 
 private:
     QString m_portsFolder;

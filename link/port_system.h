@@ -92,8 +92,11 @@ QString LatencyTimerPath(const QString &device);
 bool IsTerminalDevice(const QString &path);
 // True for a pseudo-terminal's slave side.
 bool IsPseudoTerminal(const QString &path);
+// True for the pty multiplexer (/dev/ptmx, whatever its name): each open of it makes a
+// new pseudo-terminal, so it is no port and no terminal of its own.
+bool IsPtyMultiplexer(const QString &path);
 // True for a device whose number is the kernel's console, the calling process's
-// terminal, the pty multiplexer or a virtual console, whatever its name.
+// terminal or a virtual console, whatever its name.
 bool HasConsoleNumber(const QString &path);
 // The kernel's console list and its active consoles, as the files say them.
 QByteArray ProcConsolesText();

@@ -355,11 +355,22 @@ bool IsTerminalDevice(const QString &path)
     // Unix98 pseudo-terminal slaves have no sysfs entry.
     if (isPseudoTerminalMajor(major))
         return true;
+    if (IsPtyMultiplexer(path))
+        return false;
     const QString subsystem =
         QFileInfo(
             QStringLiteral("/sys/dev/char/%1:%2/subsystem").arg(major).arg(::minor(st.st_rdev)))
             .canonicalFilePath();
     return subsystem.endsWith(QStringLiteral("/tty"));
+}
+
+bool IsPtyMultiplexer(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return statOf(path, st) && S_ISCHR(st.st_mode) && ::major(st.st_rdev) == 5 &&
+           ::minor(st.st_rdev) == 2;
 }
 
 bool HasConsoleNumber(const QString &path)
@@ -369,9 +380,11 @@ bool HasConsoleNumber(const QString &path)
     };
     if (!statOf(path, st) || !S_ISCHR(st.st_mode))
         return false;
-    // Major 5: /dev/tty, /dev/console, /dev/ptmx; major 4 below 64: the virtual consoles.
+    // Major 5: /dev/tty and /dev/console (minor 2 is the pty multiplexer, no console); major
+    // 4 below 64: the virtual consoles.
     const unsigned int major = ::major(st.st_rdev);
-    return major == 5 || (major == 4 && ::minor(st.st_rdev) < 64);
+    const unsigned int minor = ::minor(st.st_rdev);
+    return (major == 5 && minor != 2) || (major == 4 && minor < 64);
 }
 
 QByteArray ProcConsolesText()

@@ -38,7 +38,6 @@ QStringList SystemConsoleDevices()
 bool IsConsole(const QString &device)
 {
     static const QRegularExpression virtualConsole(QStringLiteral("^/dev/tty[0-9]*$"));
-    return device == u"/dev/console" || device == u"/dev/ptmx" ||
-           virtualConsole.match(device).hasMatch() || SystemConsoleDevices().contains(device) ||
-           HasConsoleNumber(device);
+    return device == u"/dev/console" || virtualConsole.match(device).hasMatch() ||
+           SystemConsoleDevices().contains(device) || HasConsoleNumber(device);
 }

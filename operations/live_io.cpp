@@ -65,7 +65,8 @@ WorkResult ProcessModule(WorkflowContext &c)
         work.addReason(Reason::Kind::PortNotOpened, c.port.LastOpenFailure());
         work.finish(Outcome::Failure, MessageRow::OpenCom,
                     c.text(MessageRow::OpenCom) + QStringLiteral(" : ") +
-                        QString::number(c.state.ScanCommNo) + u' ' + c.text(MessageRow::Error));
+                        c.port.portMap().numberText(c.state.ScanCommNo) + u' ' +
+                        c.text(MessageRow::Error));
         return work.result();
     }
     work.facts().port = c.state.ScanCommNo;

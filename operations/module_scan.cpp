@@ -19,7 +19,7 @@ constexpr int InformationTries = 2;
 
 QString portText(const WorkflowContext &c, int row, int port)
 {
-    return c.text(row) + QStringLiteral(" : #") + QString::number(port);
+    return c.text(row) + QStringLiteral(" : #") + c.port.portMap().numberText(port);
 }
 
 // What a scan learns on the way, for its ending to explain.
@@ -38,10 +38,11 @@ struct ScanNotes
     }
 };
 
-// Why a port that exists did not open, for the scan's ending to explain.
-void noteFailedOpen(const WorkflowContext &c, ScanNotes &notes)
+// Why a port that exists, or that the user named, did not open, for the scan's ending to
+// explain.
+void noteFailedOpen(const WorkflowContext &c, const ScanLimits &limits, ScanNotes &notes)
 {
-    if (!c.port.LastOpenFoundNothing())
+    if (limits.portNamed || !c.port.LastOpenFoundNothing())
         notes.note(Reason::Kind::PortNotOpened, c.port.LastOpenFailure());
 }
 
@@ -88,12 +89,12 @@ enum class Probe
     Answered
 };
 
-Probe probe(WorkflowContext &c, int port, int index, ScanNotes &notes)
+Probe probe(WorkflowContext &c, const ScanLimits &limits, int port, int index, ScanNotes &notes)
 {
     c.window.selectBaudRate(index);
     const OpenedPort opened(c.port, port, BaudRateModes().at(index));
     if (!opened.isOpen()) {
-        noteFailedOpen(c, notes);
+        noteFailedOpen(c, limits, notes);
         return Probe::NotOpened;
     }
     c.window.showMessage(portText(c, MessageRow::ScanCom, port));
@@ -121,8 +122,14 @@ bool foundBySearch(WorkflowContext &c, const ScanLimits &limits, ScanNotes &note
     for (int port = limits.firstPort; port <= limits.lastPort && !c.state.StopRequested; ++port) {
         for (int index = 0; index < BaudRateModeCount && !c.state.StopRequested; ++index) {
             const bool locked = c.choices.controls().baudRateLocked;
-            const Probe result =
-                probe(c, port, locked ? ListIndexOfRememberedSetting(c.state) : index, notes);
+            const int tried = locked ? ListIndexOfRememberedSetting(c.state) : index;
+            if (limits.portNamed && port == c.state.ScanCommNo &&
+                BaudRateModes().at(tried) == c.state.ScanBaudRate) {
+                if (locked)
+                    break;
+                continue;
+            }
+            const Probe result = probe(c, limits, port, tried, notes);
             if (result == Probe::Answered)
                 return true;
             if (result == Probe::NotOpened || locked)

@@ -19,8 +19,21 @@ struct ScanLimits
     bool search = true;
     // False: the remembered place is tried only where it lies between the two ports.
     bool rememberedPlaceAnywhere = true;
+    // The user named the one port searched: that its number names nothing is said as any
+    // port's failure to open is, and its search leaves out the setting the remembered
+    // place was just tried at.
+    bool portNamed = false;
 
     bool includes(int port) const { return port >= firstPort && port <= lastPort; }
+    // The search kept to the one port that the user named.
+    static ScanLimits namedPort(int port)
+    {
+        ScanLimits limits;
+        limits.firstPort = limits.lastPort = port;
+        limits.rememberedPlaceAnywhere = false;
+        limits.portNamed = true;
+        return limits;
+    }
 };
 
 WorkResult ScanModule(WorkflowContext &context, const ScanLimits &limits);

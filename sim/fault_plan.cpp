@@ -1,5 +1,7 @@
 #include "fault_plan.h"
 
+#include <algorithm>
+
 namespace {
 
 struct KindName
@@ -23,6 +25,20 @@ const KindName kindNames[] = {
     {"pretend", FaultKind::Pretend, 0},
     {"leave", FaultKind::Leave, 0},
 };
+
+// "B", "B0", "B00", or "B00", a command letter of the module's and argument characters.
+bool isRequestPrefix(const QByteArray &target)
+{
+    static const QByteArray Start = "B00";
+    static const QByteArray Letters = "BVGACEF";
+    if (target.size() <= Start.size())
+        return !target.isEmpty() && Start.startsWith(target);
+    if (!target.startsWith(Start) || !Letters.contains(target.at(Start.size())))
+        return false;
+    return std::all_of(target.begin() + Start.size() + 1, target.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+}
 
 std::optional<Fault> fail(QString *error, const QString &message)
 {
@@ -49,6 +65,10 @@ std::optional<Fault> ParseFault(const QString &text, QString *error)
     if (const qsizetype at = rest.indexOf(u'@'); at >= 0) {
         fault.command = rest.mid(at + 1).toLatin1();
         rest.truncate(at);
+        if (!isRequestPrefix(fault.command))
+            return fail(error, QStringLiteral("no request begins with %1: a fault's target is "
+                                              "the start of a request, such as B00E or B00B")
+                                   .arg(QString::fromLatin1(fault.command)));
     }
     QString value;
     if (const qsizetype eq = rest.indexOf(u'='); eq >= 0) {

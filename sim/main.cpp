@@ -6,6 +6,7 @@
 #include "config_folder.h"
 #include "fault_plan.h"
 #include "line_setting.h"
+#include "program_version.h"
 #include "run_command.h"
 #include "simulated_module.h"
 
@@ -96,8 +97,45 @@ qint64 nowMs()
 
 int usageError(const QString &message)
 {
-    std::fprintf(stderr, "tx4040-sim: %s\n", qPrintable(message));
+    std::fprintf(stderr, "tx4040-sim: %s\n(tx4040-sim --help tells more)\n", qPrintable(message));
     return 2;
+}
+
+// What each fault does, for --help.
+constexpr char FaultKinds[] =
+    "Faults (--fault KIND[=VALUE][@REQUEST][*COUNT|*always]): on each request that\n"
+    "begins with REQUEST (B00B, B00E5 ...; every request without it), COUNT times\n"
+    "(once without it, every time with *always). KIND:\n"
+    "  no-reply            the request is not heard: no answer, nothing done\n"
+    "  late[=MS]           the answer starts MS ms late (200)\n"
+    "  bad-checksum        the answer's checksum digits are wrong\n"
+    "  lowercase-checksum  a letter of the answer's checksum is written in lowercase\n"
+    "  wrong-length[=N]    N characters added to the answer's body, or taken off where\n"
+    "                      N is negative (1)\n"
+    "  stray-byte[=C]      a byte of value C goes out before the answer (126, a ~)\n"
+    "  babble[=MS]         endless characters that end no frame, for MS ms (0: until\n"
+    "                      the faults are cleared)\n"
+    "  zero-byte[=P]       a zero byte at answer position P, the checksum still right (6)\n"
+    "  hang-up             the device vanishes, as an adapter pulled out\n"
+    "  raw=HEX             these bytes go out instead of the answer\n"
+    "  pretend             the usual answer, but the module keeps its state\n"
+    "  leave               the answer and the deed, then nothing more is answered\n"
+    "The module does what was asked, but for no-reply, pretend, babble and hang-up.\n";
+
+// How a program reaches a module started without a command: beside it, or with the pty
+// line library preloaded; otherwise a pseudo-terminal carries no parity.
+void sayHowToReachIt(const SimConfig &config, const QString &device)
+{
+    QByteArray text = "tx4040-sim: COM" + QByteArray::number(config.portNumber) + " is " +
+                      device.toLocal8Bit() +
+                      ". A pseudo-terminal carries parity only for a program run with the pty "
+                      "line library: run it beside the module,\n  tx4040-sim --port " +
+                      QByteArray::number(config.portNumber) + " ... -- tx4040 scan\n";
+    if (!config.lineLibrary.isEmpty())
+        text += "or preload the library:\n  LD_PRELOAD=" + config.lineLibrary.toLocal8Bit() +
+                " tx4040 scan\n";
+    std::fputs(text.constData(), stderr);
+    std::fflush(stderr);
 }
 
 } // namespace
@@ -117,7 +155,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated VANTREL TX4040 module"));
-    parser.addHelpOption();
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Print this help and exit."));
+    const QCommandLineOption versionOption({QStringLiteral("V"), QStringLiteral("version")},
+                                           QStringLiteral("Print the version and exit."));
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QStringLiteral("After --: a command to run beside the module, with the pty line library "
@@ -182,14 +223,22 @@ int main(int argc, char *argv[])
     const QCommandLineOption fault(
         QStringLiteral("fault"),
         QStringLiteral(
-            "KIND[=VALUE][@COMMAND][*COUNT|*always]; KIND: no-reply, late, "
-            "bad-checksum, lowercase-checksum, wrong-length, stray-byte, babble, "
-            "zero-byte, hang-up, raw=HEX, pretend (acknowledged, not done), leave (done, then "
-            "nothing more answered). May be repeated."),
+            "KIND[=VALUE][@REQUEST][*COUNT|*always]: a fault to commit, as told below. May "
+            "be repeated."),
         QStringLiteral("fault"));
-    parser.addOptions({port, setting, id, serial, version, mode, polarity, inputs, period, silent,
-                       echo, latency, refuse, serials, swapEvery, trace, fault});
-    parser.process(app);
+    parser.addOptions({help, versionOption, port, setting, id, serial, version, mode, polarity,
+                       inputs, period, silent, echo, latency, refuse, serials, swapEvery, trace,
+                       fault});
+    if (!parser.parse(app.arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        std::printf("%s\n%s", qPrintable(parser.helpText()), FaultKinds);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::printf("tx4040-sim %s\n", ProgramVersion);
+        return 0;
+    }
 
     if (!parser.positionalArguments().isEmpty() && !app.arguments().contains(QStringLiteral("--")))
         return usageError(QStringLiteral("a command to run goes after --"));
@@ -272,6 +321,7 @@ int main(int argc, char *argv[])
             return usageError(QStringLiteral("--refuse takes parity or low-latency"));
     }
     config.tracePath = parser.value(trace);
+    config.lineLibrary = PtyLineLibrary();
 
     SimulatedModule module(config);
     for (const QString &text : parser.values(fault)) {
@@ -318,6 +368,7 @@ int main(int argc, char *argv[])
     }
     std::printf("%s\n", qPrintable(module.devicePath()));
     std::fflush(stdout);
+    sayHowToReachIt(config, module.devicePath());
 
     const timespec poll{0, 10'000'000};
     while (!module.hasVanished()) {

@@ -17,7 +17,7 @@ extern char **environ;
 
 namespace {
 
-constexpr char PtyLineLibrary[] = "libtx4040_ptyline.so";
+constexpr char PtyLineLibraryName[] = "libtx4040_ptyline.so";
 
 // Installed, the library lies in a private folder (TX4040_PTYLINE_FROM_BINDIR from
 // bindir); in the build tree, in bin/../lib.
@@ -25,17 +25,6 @@ QStringList ptyLineFolders()
 {
     const QString bin = QCoreApplication::applicationDirPath();
     return {bin + u'/' + QLatin1String(TX4040_PTYLINE_FROM_BINDIR), bin + QLatin1String("/../lib")};
-}
-
-// Empty when it is in none of them.
-QString ptyLineLibrary()
-{
-    for (const QString &folder : ptyLineFolders()) {
-        const QFileInfo library(folder + u'/' + QLatin1String(PtyLineLibrary));
-        if (library.exists())
-            return library.canonicalFilePath();
-    }
-    return {};
 }
 
 QByteArray ptyLinePreload(const QString &library)
@@ -49,14 +38,24 @@ QByteArray ptyLinePreload(const QString &library)
 
 } // namespace
 
+QString PtyLineLibrary()
+{
+    for (const QString &folder : ptyLineFolders()) {
+        const QFileInfo library(folder + u'/' + QLatin1String(PtyLineLibraryName));
+        if (library.exists())
+            return library.canonicalFilePath();
+    }
+    return {};
+}
+
 int RunCommand(const QStringList &command, const sigset_t &stopSignals,
                const std::function<void()> &everyPoll)
 {
     // Without it no module answers at a setting with parity: better said than a quiet
     // "Module Not Find".
-    const QString library = ptyLineLibrary();
+    const QString library = PtyLineLibrary();
     if (library.isEmpty()) {
-        std::fprintf(stderr, "tx4040-sim: cannot find %s in %s\n", PtyLineLibrary,
+        std::fprintf(stderr, "tx4040-sim: cannot find %s in %s\n", PtyLineLibraryName,
                      qPrintable(ptyLineFolders().join(QLatin1String(" or "))));
         return 127;
     }

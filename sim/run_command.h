@@ -13,3 +13,7 @@
 // missing (said on standard error). everyPoll runs about every 50 ms while it runs.
 int RunCommand(const QStringList &command, const sigset_t &stopSignals,
                const std::function<void()> &everyPoll = {});
+
+// The pty line library beside this program (installed, or in the build tree); empty where
+// it is not found.
+QString PtyLineLibrary();

@@ -143,7 +143,7 @@ bool SimulatedModule::start(QString *error)
     if (!QFile::link(m_devicePath, m_linkPath))
         return fail(QStringLiteral("cannot link %1: it exists already").arg(m_linkPath));
     m_linked = true;
-    if (!LinkOwner::record(m_linkPath))
+    if (!LinkOwner::record(m_linkPath, m_config.lineLibrary))
         return fail(QStringLiteral("cannot record the owner of %1").arg(m_linkPath));
 
     if (!m_config.tracePath.isEmpty()) {

@@ -28,6 +28,9 @@ struct SimConfig
     ModuleState state;
     bool silent = false; // a port that opens but never answers
     QString tracePath;   // empty: no trace file
+    // The pty line library a program needs to drive the pty as a serial port, recorded
+    // beside the link so that the program can say so; empty: none recorded.
+    QString lineLibrary{};
 
     // The adapter the port stands for. Each is reported in the pty's line file, where
     // the pty line library in the program's process plays the adapter's driver.

@@ -5,6 +5,7 @@
 #include "program_run.h"
 #include "simulated_ports.h"
 #include "stored_settings.h"
+#include "workflow_bench.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -107,6 +108,9 @@ private slots:
     void portNamedOnTheCommandLine();
     void moduleSubcommands_data();
     void moduleSubcommands();
+    void portsNamedOnTheCommandLine_data();
+    void portsNamedOnTheCommandLine();
+    void deviceWithoutANumberIsNamedByItsPath();
     void scanAsJson();
     void findThatCannotBeStored_data();
     void findThatCannotBeStored();
@@ -129,6 +133,8 @@ private slots:
     void linkThatIsNoPortOfTheProgram_data();
     void linkThatIsNoPortOfTheProgram();
     void brokenPipeEndsWatchInOrder();
+    void outputThatCannotBeWritten_data();
+    void outputThatCannotBeWritten();
     void traceToAFifoWithoutReader_data();
     void traceToAFifoWithoutReader();
     void scanStoppedFromOutside();
@@ -334,9 +340,8 @@ void CommandLineTest::helpOffersWhatTheSubcommandTakes()
     QFETCH(QString, subcommand);
     SimulatedPorts ports;
     const Run help = tx4040({subcommand, QStringLiteral("--help")});
-    const Run withLanguage =
-        tx4040({subcommand, QStringLiteral("--language"), QStringLiteral("English"),
-                QStringLiteral("--help")});
+    const Run withLanguage = tx4040({subcommand, QStringLiteral("--language"),
+                                     QStringLiteral("English"), QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
     QCOMPARE(help.output.contains("--language L"), withLanguage.exitCode == 0);
 }
@@ -349,6 +354,8 @@ void CommandLineTest::bashCompletion_data()
                                  << "set-id set-setting set-mode";
     QTest::newRow("after an option before the subcommand") << "tx4040 --language gb scan --e"
                                                            << "--every-port";
+    QTest::newRow("after the port before the subcommand") << "tx4040 -p 3 set-"
+                                                          << "set-id set-setting set-mode";
     QTest::newRow("a setting") << "tx4040 set-setting 9600"
                                << "9600,n,8,1 9600,e,8,1";
     QTest::newRow("a mode") << "tx4040 set-mode "
@@ -484,8 +491,8 @@ void CommandLineTest::moduleSubcommands_data()
         << false << 0 << QStringList{"scan"} << 0 << QByteArray("port: COM3\ndevice: ") << untouched
         << here << QByteArray();
     QTest::newRow("scan locked at another setting, by its index")
-        << false << 0 << QStringList{"scan", "--setting", "5"} << 1
-        << QByteArray("Module Not Find") << untouched << QStringLiteral("none") << QByteArray();
+        << false << 0 << QStringList{"scan", "--setting", "5"} << 1 << QByteArray("Module Not Find")
+        << untouched << QStringLiteral("none") << QByteArray();
     QTest::newRow("scan without storing")
         << false << 0 << QStringList{"scan", "--port", "3", "--no-store"} << 0
         << QByteArray("id: 42") << untouched << QStringLiteral("none") << QByteArray();
@@ -565,6 +572,76 @@ void CommandLineTest::moduleSubcommands()
     if (!silent)
         QCOMPARE(summary(module.state()), moduleAfter);
     QCOMPARE(storedPlace(), storedAfter);
+}
+
+void CommandLineTest::portsNamedOnTheCommandLine_data()
+{
+    // DEVICE stands for the module's device.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("said"); // on standard output where done, else on standard error
+    const QByteArray nothing = "COM9: no serial device by that number";
+    QTest::newRow("the remembered port, at another setting")
+        << QStringList{"info", "-p", "3"} << 0 << QByteArray("setting: 9600,e,8,1\n");
+    QTest::newRow("-p before the subcommand")
+        << QStringList{"-p", "3", "info"} << 0 << QByteArray("port: COM3\n");
+    QTest::newRow("--device= before the subcommand")
+        << QStringList{"--device=DEVICE", "set-id", "7"} << 0 << QByteArray("Set Module ID Ok");
+    QTest::newRow("a COM number with no device: info")
+        << QStringList{"info", "-p", "9"} << 3 << nothing;
+    QTest::newRow("a COM number with no device: set-id")
+        << QStringList{"set-id", "-p", "9", "7"} << 3 << nothing;
+    QTest::newRow("a COM number with no device: apply")
+        << QStringList{"apply", "-p9", "--id", "7"} << 3 << nothing;
+}
+
+void CommandLineTest::portsNamedOnTheCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, said);
+    SimulatedPorts ports;
+    SimulatedModule &module = ports.addModule(3, 3);
+    // Remembered where it was before a change of its setting that this run did not see.
+    remember(3, DefaultBaudRateIndex);
+    arguments.replaceInStrings(QStringLiteral("DEVICE"), module.devicePath());
+    const Run run = tx4040(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2((exitCode == 0 ? run.output : run.errors).contains(said),
+             (run.output + run.errors).constData());
+    if (exitCode != 0)
+        return;
+    QCOMPARE(storedPlace(), QStringLiteral("COM3 9600,e,8,1"));
+    // The remembered setting first, and not again in the search after it.
+    const QStringList settings = WorkflowBench::requestSettings(module);
+    QCOMPARE(settings.first(), BaudRateModes().at(DefaultBaudRateIndex));
+    QCOMPARE(settings.count(BaudRateModes().at(DefaultBaudRateIndex)), 3);
+}
+
+void CommandLineTest::deviceWithoutANumberIsNamedByItsPath()
+{
+    SimulatedPorts ports;
+    QTemporaryDir elsewhere;
+    SimConfig config;
+    config.portsFolder = elsewhere.path();
+    config.portNumber = 8;
+    SimulatedModule module(config);
+    QVERIFY(module.start());
+    const QString device = module.devicePath();
+    const Run json = tx4040(
+        {QStringLiteral("info"), QStringLiteral("--json"), QStringLiteral("--device"), device});
+    QCOMPARE(json.exitCode, 0);
+    const QJsonObject found = QJsonDocument::fromJson(json.output)
+                                  .object()
+                                  .value(QStringLiteral("modules"))
+                                  .toArray()
+                                  .first()
+                                  .toObject();
+    QVERIFY(found.value(QStringLiteral("port")).isNull());
+    QCOMPARE(found.value(QStringLiteral("device")).toString(), device);
+    const Run text = tx4040({QStringLiteral("info"), QStringLiteral("--device"), device});
+    QVERIFY2(text.output.contains(("port: " + device + '\n').toUtf8()), text.output.constData());
+    QVERIFY2(!text.output.contains("10000"), text.output.constData());
 }
 
 void CommandLineTest::scanAsJson()
@@ -956,6 +1033,7 @@ void CommandLineTest::linkThatIsNoPortOfTheProgram_data()
     QTest::newRow("a console") << "console" << QByteArray("console (skipped)");
     QTest::newRow("a console's device under another name")
         << "console number" << QByteArray("console (skipped)");
+    QTest::newRow("the pty multiplexer") << "ptmx" << QByteArray("not a port");
     QTest::newRow("a link left by a simulated module that is gone")
         << "stale" << QByteArray("stale link: the simulated module that made it is gone");
     QTest::newRow("a link left by a simulated module whose process number is taken again")
@@ -974,8 +1052,9 @@ void CommandLineTest::linkThatIsNoPortOfTheProgram()
     // taken again.
     UniqueFd other(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     QVERIFY(other.isValid() && ::grantpt(other.get()) == 0 && ::unlockpt(other.get()) == 0);
-    if (kind == u"console") {
-        QVERIFY(QFile::link(QStringLiteral("/dev/console"), link));
+    if (kind == u"console" || kind == u"ptmx") {
+        QVERIFY(QFile::link(
+            kind == u"ptmx" ? QStringLiteral("/dev/ptmx") : QStringLiteral("/dev/console"), link));
     } else if (kind == u"console number") {
         if (::geteuid() != 0)
             QSKIP("only root may make a device node");
@@ -1043,6 +1122,48 @@ void CommandLineTest::brokenPipeEndsWatchInOrder()
     QCOMPARE(after.c_lflag, before.c_lflag);
     QCOMPARE(::cfgetospeed(&after), ::cfgetospeed(&before));
     QCOMPARE(module.state().outputs, QByteArray("1010"));
+}
+
+void CommandLineTest::outputThatCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("redirection"); // of standard output, as a shell writes it
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("said");
+    const QByteArray full = "the output could not be written: No space left on device";
+    QTest::newRow("info to a full disk")
+        << ">/dev/full" << QStringList{"info", "--json"} << 4 << full;
+    QTest::newRow("ports to a full disk") << ">/dev/full" << QStringList{"ports"} << 4 << full;
+    QTest::newRow("help to a full disk") << ">/dev/full" << QStringList{"--help"} << 4 << full;
+    QTest::newRow("a failure stays what it is")
+        << ">/dev/full" << QStringList{"info", "-p", "9"} << 3 << QByteArray();
+    QTest::newRow("standard output closed")
+        << ">&-" << QStringList{"info", "--json"} << 4 << QByteArray("standard output is closed");
+}
+
+void CommandLineTest::outputThatCannotBeWritten()
+{
+    QFETCH(QString, redirection);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, said);
+    SimulatedPorts ports;
+    SimulatedModule &module = ports.addModule(3);
+    remember(3, DefaultBaudRateIndex);
+    QProcess shell;
+    shell.setProcessEnvironment(WithPtyLine(QProcessEnvironment::systemEnvironment()));
+    shell.start(QStringLiteral("bash"),
+                QStringList{QStringLiteral("-c"),
+                            QStringLiteral("exec \"$0\" \"$@\" ") + redirection,
+                            QCoreApplication::applicationDirPath() + QStringLiteral("/tx4040")} +
+                    arguments);
+    QVERIFY(shell.waitForFinished(20000));
+    QCOMPARE(shell.exitCode(), exitCode);
+    const QByteArray errors = shell.readAllStandardError();
+    QVERIFY2(errors.contains(said), errors.constData());
+    // Closed: found before anything was opened, so nothing went to the module.
+    if (redirection == u">&-")
+        QCOMPARE(module.heardCommands(), QList<QByteArray>{});
 }
 
 void CommandLineTest::traceToAFifoWithoutReader_data()

@@ -116,6 +116,7 @@ private slots:
     void refusedParityReadsBackAsNone_data();
     void refusedParityReadsBackAsNone();
     void adapterOptions();
+    void programSaysHowToReachIt();
 };
 
 void SimulatedModuleTest::commands_data()
@@ -223,6 +224,12 @@ void SimulatedModuleTest::faultTexts_data()
     QTest::newRow("bad count") << "babble*0" << false << 0 << QByteArray() << 0 << 0;
     QTest::newRow("bad value") << "late=soon" << false << 0 << QByteArray() << 0 << 0;
     QTest::newRow("raw without bytes") << "raw" << false << 0 << QByteArray() << 0 << 0;
+    QTest::newRow("a target that begins no request")
+        << "pretend@set-id" << false << 0 << QByteArray() << 0 << 0;
+    QTest::newRow("a target that is no command letter")
+        << "pretend@B00X" << false << 0 << QByteArray() << 0 << 0;
+    QTest::newRow("every request that begins B0")
+        << "no-reply@B0" << true << int(FaultKind::NoReply) << QByteArray("B0") << 1 << 0;
 }
 
 void SimulatedModuleTest::faultTexts()
@@ -479,6 +486,40 @@ void SimulatedModuleTest::foldersItMadeGoWhenEmpty()
     QCOMPARE(folders, after);
 }
 
+void SimulatedModuleTest::programSaysHowToReachIt()
+{
+    // Started from one terminal, with tx4040 run from another, without the library.
+    SimulatedPorts ports;
+    QProcess sim;
+    sim.start(simProgram(), {QStringLiteral("--port"), QStringLiteral("4"),
+                             QStringLiteral("--setting"), QStringLiteral("9600,e,8,1")});
+    QVERIFY(sim.waitForReadyRead(5000));
+    QByteArray said;
+    QTRY_VERIFY2_WITH_TIMEOUT((said += sim.readAllStandardError()).contains("LD_PRELOAD="),
+                              said.constData(), 5000);
+    QProcess program;
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tx4040"),
+                  {QStringLiteral("scan"), QStringLiteral("-p"), QStringLiteral("4"),
+                   QStringLiteral("--setting"), QStringLiteral("3")});
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitCode(), 1);
+    const QByteArray errors = program.readAllStandardError();
+    QVERIFY2(errors.contains("did not accept even parity; this is a simulated "
+                             "module's pseudo-terminal") &&
+                 errors.contains("tx4040-sim --port 4 ... -- tx4040"),
+             errors.constData());
+    ::kill(sim.processId(), SIGTERM);
+    QVERIFY(sim.waitForFinished(5000));
+
+    QProcess about;
+    about.start(simProgram(), {QStringLiteral("--version")});
+    QVERIFY(about.waitForFinished(5000));
+    QVERIFY(about.readAllStandardOutput().startsWith("tx4040-sim 3."));
+    about.start(simProgram(), {QStringLiteral("--help")});
+    QVERIFY(about.waitForFinished(5000));
+    QVERIFY(about.readAllStandardOutput().contains("pretend             the usual answer, but"));
+}
+
 void SimulatedModuleTest::badOptionValues_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -494,6 +535,9 @@ void SimulatedModuleTest::badOptionValues_data()
     QTest::newRow("--latency 0") << QStringList{"--latency", "0"} << "--latency";
     QTest::newRow("--latency 256") << QStringList{"--latency", "256"} << "--latency";
     QTest::newRow("--refuse bogus") << QStringList{"--refuse", "bogus"} << "--refuse";
+    QTest::newRow("an unknown option") << QStringList{"--bogus"} << "bogus";
+    QTest::newRow("a fault's target that begins no request")
+        << QStringList{"--fault", "pretend@set-id"} << "set-id";
 }
 
 void SimulatedModuleTest::badOptionValues()
