@@ -5,10 +5,12 @@
 #include "command_arguments.h"
 #include "console_output.h"
 #include "exit_status.h"
-#include "module_facts.h"
+#include "device_return_watch.h"
 #include "live_io.h"
+#include "module_facts.h"
 #include "module_identity.h"
 #include "module_mode.h"
+#include "module_presence.h"
 #include "module_scan.h"
 #include "setting_follow.h"
 
@@ -246,18 +248,40 @@ private:
 // Waits until port n names a terminal device again: the ports folder's link resolving
 // to one (an adapter back under another name is found through its stable link), or,
 // from the system's list, the same device back at the same number. Its device; empty
-// when a stop from outside came first. It checks ten times a second and sleeps between.
+// when a stop from outside came first. It looks when a folder where the device would
+// come back changes, and now and then besides; it sleeps between.
 QString waitForReturn(CliSession &session, int port, const QString &lostDevice)
 {
-    constexpr int CheckEveryMs = 100;
+    constexpr int WakeEveryMs = 100;
+    DeviceReturnWatch watch(session.ports(), port);
     for (;;) {
         QCoreApplication::processEvents();
         if (session.stopped())
             return {};
-        const QString device = session.ports().devicePath(port);
-        if (!device.isEmpty() && (session.ports().usesPortsFolder() || device == lostDevice))
-            return device;
-        session.pauseUnlessStopped(CheckEveryMs);
+        if (watch.timeToLook()) {
+            const QString device = session.ports().devicePath(port);
+            if (!device.isEmpty() && (session.ports().usesPortsFolder() || device == lostDevice))
+                return device;
+        }
+        session.pauseUnlessStopped(WakeEveryMs);
+    }
+}
+
+// Waits until a module answers at its place again, asked once a second; a device that
+// went away meanwhile is waited for as above. Its device; empty when a stop from outside
+// came first.
+QString waitForAnswer(CliSession &session, int port, const QString &device)
+{
+    constexpr int AskEveryMs = 1000;
+    for (;;) {
+        if (session.stopped())
+            return {};
+        WorkflowContext context = session.context();
+        if (!SerialAtRememberedPlace(context, 1).isEmpty())
+            return session.port().DevicePath();
+        if (session.port().LastOpenFoundNothing() && waitForReturn(session, port, device).isEmpty())
+            return {};
+        session.pauseUnlessStopped(AskEveryMs);
     }
 }
 
@@ -382,14 +406,17 @@ int RunWatch(CliSession &session, const WatchRequest &request)
     session.window().onInputsUnread = [&](int length) { readings.unread(length); };
     session.choices().outputs = request.outputs;
     WorkResult result;
+    const int port = session.state().ScanCommNo;
     for (;;) {
         result = session.run(ProcessModule);
-        if (!request.reconnect || !result.has(Reason::Kind::DeviceGone) || session.stopped())
+        if (!request.reconnect || result.outcome != Outcome::Failure || session.stopped())
             break;
-        const int port = result.facts.port;
-        printWatchLine(request, PortJson(session.ports(), port), QStringLiteral("lost"),
-                       result.facts.device);
-        const QString back = waitForReturn(session, port, result.facts.device);
+        // The device went away, or the module stopped answering: either is waited for.
+        const QString device = session.port().DevicePath();
+        printWatchLine(request, PortJson(session.ports(), port), QStringLiteral("lost"), device);
+        const QString back = result.has(Reason::Kind::DeviceGone)
+                                 ? waitForReturn(session, port, device)
+                                 : waitForAnswer(session, port, device);
         if (back.isEmpty())
             break;
         printWatchLine(request, PortJson(session.ports(), port), QStringLiteral("back"), back);

@@ -2,17 +2,11 @@
 
 #include "work.h"
 
-namespace {
-
-constexpr int Tries = 3;
-
-} // namespace
-
-QString SerialAtRememberedPlace(WorkflowContext &c)
+QString SerialAtRememberedPlace(WorkflowContext &c, int tries)
 {
     const Work look(c, Activity::Operation);
     const OpenedPort opened(c.port, c.state.ScanCommNo, c.state.ScanBaudRate);
-    for (int i = 0; opened.isOpen() && i < Tries; ++i) {
+    for (int i = 0; opened.isOpen() && i < tries; ++i) {
         if (c.identityAnswered())
             return QString::fromLatin1(ReplySerialNo(c.exchange.LastReply()));
     }

@@ -123,6 +123,8 @@ private slots:
     void watchOnRepliesWhoseInputsCannotBeRead_data();
     void watchOnRepliesWhoseInputsCannotBeRead();
     void watchWaitsForTheDeviceToComeBack();
+    void watchWaitsForTheSimulatorToComeBack();
+    void watchWaitsForTheModuleToAnswerAgain();
     void watchHoldsThePort();
     void deviceThatWentAwayIsNamed_data();
     void deviceThatWentAwayIsNamed();
@@ -916,6 +918,83 @@ void CommandLineTest::watchWaitsForTheDeviceToComeBack()
     QTRY_VERIFY_WITH_TIMEOUT(sawLine("inputs"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(second.state().outputs, QByteArray("1010"), 5000);
 
+    ::kill(pid_t(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitCode(), 0);
+}
+
+void CommandLineTest::watchWaitsForTheSimulatorToComeBack()
+{
+    // A simulator that ends cleanly takes its ports folder with it: the wait has no link to
+    // look at, and must not walk the system's devices over and over meanwhile.
+    SimulatedPorts ports;
+    QVERIFY(QDir(ports.portsFolder()).removeRecursively());
+    const QString simulator =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/tx4040-sim");
+    const QStringList simulated{QStringLiteral("--port"), QStringLiteral("2")};
+    QProcess first;
+    first.start(simulator, simulated);
+    QVERIFY(first.waitForReadyRead(5000));
+    remember(2, DefaultBaudRateIndex);
+    QProcess program;
+    start(program,
+          {QStringLiteral("watch"), QStringLiteral("--reconnect"), QStringLiteral("--json")});
+    QByteArray output;
+    auto sawLine = [&](const char *key) {
+        output += program.readAllStandardOutput();
+        return output.contains(QByteArray("\"") + key + "\":");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sawLine("inputs"), 10000);
+    ::kill(pid_t(first.processId()), SIGTERM);
+    QVERIFY(first.waitForFinished(5000));
+    QVERIFY(!QFileInfo::exists(ports.portsFolder()));
+    QTRY_VERIFY_WITH_TIMEOUT(sawLine("lost"), 5000);
+
+    const double cpuBefore = processCpuMs(program.processId());
+    QTest::qWait(3000);
+    const double cpuWhileGone = processCpuMs(program.processId()) - cpuBefore;
+    QVERIFY2(cpuWhileGone < 60, qPrintable(QString::number(cpuWhileGone)));
+
+    QProcess second;
+    second.start(simulator, simulated);
+    QVERIFY(second.waitForReadyRead(5000));
+    output.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(sawLine("back"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(sawLine("inputs"), 5000);
+    ::kill(pid_t(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitCode(), 0);
+    ::kill(pid_t(second.processId()), SIGTERM);
+    QVERIFY(second.waitForFinished(5000));
+}
+
+void CommandLineTest::watchWaitsForTheModuleToAnswerAgain()
+{
+    SimulatedPorts ports;
+    SimulatedModule &module = ports.addModule(2);
+    remember(2, DefaultBaudRateIndex);
+    QProcess program;
+    start(program,
+          {QStringLiteral("watch"), QStringLiteral("--reconnect"), QStringLiteral("--json")});
+    QByteArray output;
+    auto sawLine = [&](const char *key) {
+        output += program.readAllStandardOutput();
+        return output.contains(QByteArray("\"") + key + "\":");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sawLine("inputs"), 10000);
+    module.takeAway();
+    QTRY_VERIFY_WITH_TIMEOUT(sawLine("lost"), 5000);
+    // Asked once a second while it keeps quiet.
+    module.clearTrace();
+    QTest::qWait(2500);
+    int asked = 0;
+    for (const TraceEntry &entry : module.trace())
+        asked += entry.event == u"rx-ignored" ? 1 : 0;
+    QVERIFY2(asked >= 2 && asked <= 4, qPrintable(QString::number(asked)));
+    output.clear();
+    module.putOn(module.state());
+    QTRY_VERIFY_WITH_TIMEOUT(sawLine("back"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(sawLine("inputs"), 5000);
     ::kill(pid_t(program.processId()), SIGTERM);
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitCode(), 0);
