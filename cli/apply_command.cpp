@@ -47,12 +47,18 @@ void TellLostAnswers(const ApplyResult &result, const QString &port)
     }
 }
 
-int RunApply(CliSession &session, const WantedConfiguration &wanted, bool json)
+int RunApply(CliSession &session, const WantedConfiguration &wanted, const QString &describedSerial,
+             bool json)
 {
     int status = 0;
     const std::optional<ModuleFacts> read = ReadModuleFirst(session, status);
     if (!read)
         return status;
+    if (!describedSerial.isEmpty() && describedSerial != read->serialNo)
+        WriteTo(stderr, QStringLiteral("tx4040: the file describes module %1; its values go to "
+                                       "%2, the module on the line\n")
+                            .arg(ControlsEscaped(describedSerial), read->serialNo)
+                            .toUtf8());
     WorkflowContext context = session.context();
     const ApplyResult result = ApplyConfiguration(context, *read, wanted);
     // Kept for the next run where the module now listens elsewhere.

@@ -11,7 +11,10 @@ class CliSession;
 // it, each read back. 0 when every value reads back as wanted, 1 when the module said no,
 // did not answer or read back something else, 3 when no port opened. The remembered
 // setting follows the module.
-int RunApply(CliSession &session, const WantedConfiguration &wanted, bool json);
+// describedSerial: the module the file described, where it named one; another module is
+// given its values all the same (a replacement), and that is said.
+int RunApply(CliSession &session, const WantedConfiguration &wanted, const QString &describedSerial,
+             bool json);
 
 // One line a value: "setting: 9600,n,8,1 -> 19200,e,8,1 verified"; where it read back
 // other than wanted, "(wanted ...)" after it.

@@ -55,7 +55,8 @@ std::optional<FourFlags> FlagsArgument(const QString &text)
 std::optional<OutputMode> ModeArgument(const QString &text)
 {
     const QString mode = text.toLower();
-    if (mode == u"hold")
+    // Also as the mode list writes it.
+    if (mode == u"hold" || mode == u"hold(default)")
         return OutputMode::Hold;
     if (mode == u"normal")
         return OutputMode::Normal;

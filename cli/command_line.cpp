@@ -397,17 +397,19 @@ int apply(const QStringList &arguments)
     if (parsed.positionalCount() > 1)
         return usageError(QStringLiteral("apply takes one file at most"), QStringLiteral("apply"));
     WantedConfiguration wanted;
+    QString describedSerial;
     QString error;
     if (parsed.positionalCount() == 1) {
         const QString path = parsed.positional(0);
         const std::optional<QByteArray> text = readInput(path, error);
-        std::optional<WantedConfiguration> fromFile;
+        std::optional<WantedOfFile> fromFile;
         if (text)
             fromFile = WantedOfJson(*text, error);
         if (!fromFile)
             return usageError(text ? path + QStringLiteral(": ") + error : error,
                               QStringLiteral("apply"));
-        wanted = *fromFile;
+        wanted = fromFile->wanted;
+        describedSerial = fromFile->serialNo;
     }
     if (!wantedOptions.readInto(parsed, wanted, error))
         return usageError(error, QStringLiteral("apply"));
@@ -415,8 +417,9 @@ int apply(const QStringList &arguments)
         return usageError(QStringLiteral("nothing to apply: give a file or --id, --new-setting, "
                                          "--mode or --polarity"),
                           QStringLiteral("apply"));
-    return withSession(
-        parsed, [&](CliSession &session) { return RunApply(session, wanted, parsed.isSet(json)); });
+    return withSession(parsed, [&](CliSession &session) {
+        return RunApply(session, wanted, describedSerial, parsed.isSet(json));
+    });
 }
 
 int provision(const QStringList &arguments)

@@ -11,6 +11,9 @@
 // as it happens. A failure to write standard output is kept for the end of the run.
 void WriteTo(FILE *stream, const QByteArray &bytes);
 
+// A text as a message shows it: control characters written as escapes ("\x00").
+QString ControlsEscaped(const QString &text);
+
 // A command line that cannot be taken: why, and where to read more, on standard error.
 // The usage status.
 int UsageError(const QString &message, const QString &subcommand = {});

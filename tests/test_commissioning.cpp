@@ -29,7 +29,8 @@
 namespace {
 
 constexpr int Port = 3;
-constexpr char LogHeader[] = "time,serial,version,id_before,id_after,setting,mode,polarity,result\n";
+constexpr char LogHeader[] =
+    "time,serial,version,id_before,id_after,setting,mode,polarity,result\n";
 const QString Plant = QStringLiteral("9600,n,8,1");
 
 ProgramRun tx4040(const QStringList &arguments)
@@ -138,6 +139,7 @@ private slots:
     void applyRestoresWhatInfoSaved();
     void badInputSendsNothing_data();
     void badInputSendsNothing();
+    void applyToAReplacementModule();
     void moduleThatDoesNotDoIt_data();
     void moduleThatDoesNotDoIt();
     void anotherModuleAnsweringIsNoReadBack();
@@ -267,6 +269,23 @@ void CommissioningTest::badInputSendsNothing_data()
                                   << QByteArray("nothing to apply");
     QTest::newRow("no want at all")
         << QByteArray() << QStringList{} << QByteArray("nothing to apply");
+    QTest::newRow("a key it does not know")
+        << QByteArray(R"({"id": "07", "polarty": "0101"})") << QStringList{}
+        << QByteArray("unknown key \"polarty\"");
+    QTest::newRow("a key it does not know in a report")
+        << QByteArray(R"({"modules": [{"id": "07"}], "found": true, "extra": 1})") << QStringList{}
+        << QByteArray("unknown key \"extra\" in the report");
+    QTest::newRow("a key written twice")
+        << QByteArray(R"({"id": "07", "mode": "hold", "id": "08"})") << QStringList{}
+        << QByteArray("the key \"id\" is written twice");
+    QTest::newRow("a key written twice in its module")
+        << QByteArray(R"({"modules": [{"mode": "hold", "mo\u0064e": "normal"}]})") << QStringList{}
+        << QByteArray("the key \"mode\" is written twice");
+    QTest::newRow("another schema") << QByteArray(R"({"schema": 2, "id": "07"})") << QStringList{}
+                                    << QByteArray("\"schema\" is 2");
+    QTest::newRow("a control character in a value")
+        << QByteArray(R"({"id": "0\u00007"})") << QStringList{}
+        << QByteArray("\"id\" holds no value it can take: 0\\x007");
     QTest::newRow("unknown setting in an option")
         << QByteArray(R"({"id": "05"})")
         << QStringList{QStringLiteral("--new-setting"), QStringLiteral("300,n,8,1")}
@@ -291,6 +310,24 @@ void CommissioningTest::badInputSendsNothing()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.errors.contains(error), run.errors.constData());
     QCOMPARE(module.heardCommands(), QList<QByteArray>{});
+}
+
+void CommissioningTest::applyToAReplacementModule()
+{
+    // The report of a module that broke, applied to the one that replaces it; the mode as
+    // the window's list writes it.
+    SimulatedPorts ports;
+    SimulatedModule &module = ports.addModule(Port, 5, ModuleWithSerial("TX040002"));
+    scanOnce();
+    QTemporaryDir folder;
+    const QString file = writeFile(
+        folder,
+        R"json({"serial": "TX040001", "id": "07", "mode": "Hold(default)", "polarity": "0110"})json");
+    const ProgramRun run = tx4040({QStringLiteral("apply"), file});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.errors.contains("the file describes module TX040001; its values go to TX040002"),
+             run.errors.constData());
+    QCOMPARE(summary(module.state()), QStringLiteral("07 19200,e,8,1 hold 0110"));
 }
 
 void CommissioningTest::moduleThatDoesNotDoIt_data()
@@ -346,8 +383,8 @@ void CommissioningTest::lostAnswerToANewSetting_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QByteArray>("said");   // on standard output where done, else on standard error
-    QTest::addColumn<QByteArray>("why");    // on standard error
+    QTest::addColumn<QByteArray>("said"); // on standard output where done, else on standard error
+    QTest::addColumn<QByteArray>("why");  // on standard error
     QTest::addColumn<QString>("storedAfter");
     const QStringList apply{QStringLiteral("apply"), QStringLiteral("--new-setting"), Plant};
     const QStringList setSetting{QStringLiteral("set-setting"), Plant};
@@ -362,10 +399,9 @@ void CommissioningTest::lostAnswerToANewSetting_data()
         << apply << QStringLiteral("no-reply@B00E*always") << 1
         << QByteArray("setting: 19200,e,8,1 -> 19200,e,8,1 not taken") << QByteArray("was lost")
         << BaudRateModes().at(5);
-    QTest::newRow("set-setting, switched")
-        << setSetting << QStringLiteral("bad-checksum@B00E") << 0
-        << QByteArray("Set Module BaudRate Ok\n") << QByteArray("was lost; it answers at COM3")
-        << Plant;
+    QTest::newRow("set-setting, switched") << setSetting << QStringLiteral("bad-checksum@B00E") << 0
+                                           << QByteArray("Set Module BaudRate Ok\n")
+                                           << QByteArray("was lost; it answers at COM3") << Plant;
     QTest::newRow("set-setting, never heard: not taken")
         << setSetting << QStringLiteral("no-reply@B00E*always") << 1
         << QByteArray("Set Module BaudRate Error") << QByteArray("the setting was not taken")
@@ -569,9 +605,9 @@ void CommissioningTest::provisionLogsWhatFailed_data()
     QTest::newRow("setting taken, module gone")
         << QStringLiteral("leave@B00E") << QByteArray(",01,08,,hold,0000,failed: setting lost");
     // The ID was not read back; the setting after it was not sent.
-    QTest::newRow("ID refused")
-        << QStringLiteral("raw=0a3f30314337370d@B00C*always")
-        << QByteArray(",01,,\"19200,e,8,1\",hold,0000,failed: id not read back");
+    QTest::newRow("ID refused") << QStringLiteral("raw=0a3f30314337370d@B00C*always")
+                                << QByteArray(
+                                       ",01,,\"19200,e,8,1\",hold,0000,failed: id not read back");
 }
 
 void CommissioningTest::provisionLogsWhatFailed()
@@ -594,8 +630,7 @@ void CommissioningTest::provisionLogsWhatFailed()
                               rows = csv.readAll().trimmed().split('\n'), csv.close(),
                               rows.size() == 2),
                              20000);
-    QVERIFY2(rows.at(1).contains(",TX040009,") && rows.at(1).endsWith(row),
-             rows.at(1).constData());
+    QVERIFY2(rows.at(1).contains(",TX040009,") && rows.at(1).endsWith(row), rows.at(1).constData());
     ::kill(pid_t(provision.processId()), SIGINT);
     QVERIFY(provision.waitForFinished(30000));
     QCOMPARE(provision.exitCode(), 1);
@@ -643,15 +678,16 @@ void CommissioningTest::provisionLogIsAStream_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("said"); // on standard error
     QTest::addColumn<QByteArray>("rowsOnOutput");
-    QTest::newRow("a FIFO without a reader") << "fifo" << 2 << QByteArray("no reader") << QByteArray();
+    QTest::newRow("a FIFO without a reader")
+        << "fifo" << 2 << QByteArray("no reader") << QByteArray();
     QTest::newRow("the null device") << "/dev/null" << 0 << QByteArray() << QByteArray();
     QTest::newRow("standard output") << "-" << 0 << QByteArray() << QByteArray(LogHeader);
-    QTest::newRow("a pipe by its name") << "/dev/stdout" << 0 << QByteArray()
-                                        << QByteArray(LogHeader);
+    QTest::newRow("a pipe by its name")
+        << "/dev/stdout" << 0 << QByteArray() << QByteArray(LogHeader);
     QTest::newRow("another file") << "foreign" << 2 << QByteArray("is no provision log")
                                   << QByteArray();
-    QTest::newRow("on a full disk") << "full" << 2 << QByteArray("No space left on device")
-                                    << QByteArray();
+    QTest::newRow("on a full disk")
+        << "full" << 2 << QByteArray("No space left on device") << QByteArray();
     QTest::newRow("as root, through a link to root's file")
         << "link" << 2 << QByteArray("Permission denied") << QByteArray();
 }
@@ -677,8 +713,9 @@ void CommissioningTest::provisionLogIsAStream()
         log = writeFile(folder, foreign);
     } else if (target == u"full") {
         log = folder.filePath(QStringLiteral("bench.csv"));
-        more.insert(QStringLiteral("LD_PRELOAD"), QCoreApplication::applicationDirPath() +
-                                                      QStringLiteral("/../lib/libtx4040_write_faults.so"));
+        more.insert(QStringLiteral("LD_PRELOAD"),
+                    QCoreApplication::applicationDirPath() +
+                        QStringLiteral("/../lib/libtx4040_write_faults.so"));
         more.insert(QStringLiteral("TX4040_FAIL_WRITE"),
                     QStringLiteral("bench.csv,0,%1").arg(ENOSPC));
     } else if (target == u"link") {
@@ -694,12 +731,12 @@ void CommissioningTest::provisionLogIsAStream()
         QVERIFY(::lchown(QFile::encodeName(log).constData(), 65534, 65534) == 0);
     }
 
-    const ProgramRun run = RunProgram(
-        QStringLiteral("tx4040"),
-        {QStringLiteral("provision"), QStringLiteral("-p"), QString::number(Port),
-         QStringLiteral("--log"), log, QStringLiteral("--first-id"), QStringLiteral("8"),
-         QStringLiteral("--count"), QStringLiteral("1")},
-        more);
+    const ProgramRun run =
+        RunProgram(QStringLiteral("tx4040"),
+                   {QStringLiteral("provision"), QStringLiteral("-p"), QString::number(Port),
+                    QStringLiteral("--log"), log, QStringLiteral("--first-id"), QStringLiteral("8"),
+                    QStringLiteral("--count"), QStringLiteral("1")},
+                   more);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.errors.contains(said), run.errors.constData());
     if (!rowsOnOutput.isEmpty()) {

@@ -32,11 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QString error;
-    const std::optional<WantedConfiguration> wanted = WantedOfJson(bytes, error);
-    if (!wanted) {
+    const std::optional<WantedOfFile> file = WantedOfJson(bytes, error);
+    if (!file) {
         require(!error.isEmpty());
         return 0;
     }
+    const WantedConfiguration *wanted = &file->wanted;
     if (wanted->id) {
         require(wanted->id->size() == 2);
         const int id = wanted->id->toInt();
@@ -54,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         module.insert(QStringLiteral("mode"), OutputModeName(*wanted->mode));
     if (wanted->polarity)
         module.insert(QStringLiteral("polarity"), FlagsText(*wanted->polarity));
-    const std::optional<WantedConfiguration> again =
-        WantedOfJson(QJsonDocument(module).toJson(), error);
-    require(again && sameValues(*again, *wanted));
+    const std::optional<WantedOfFile> again = WantedOfJson(QJsonDocument(module).toJson(), error);
+    require(again && sameValues(again->wanted, *wanted));
     return 0;
 }
