@@ -308,6 +308,8 @@ void CommandLineTest::helpAndShortOptions_data()
         << QByteArray("Usage: tx4040 watch [--outputs 1010] [--cycles N] [-j|--json] "
                       "[--reconnect]\ndrive the outputs (DO1 to DO4)");
     QTest::newRow("SUBCOMMAND -h") << QStringList{"map", "-h"} << QByteArray("Usage: tx4040 map N");
+    QTest::newRow("help help") << QStringList{"help", "help"}
+                               << QByteArray("Usage: tx4040 help [SUBCOMMAND]");
     QTest::newRow("-h") << QStringList{"-h"} << QByteArray("Usage: tx4040 [--trace FILE]");
     QTest::newRow("-V") << QStringList{"-V"} << QByteArray("tx4040 3.");
     QTest::newRow("-j and -p") << QStringList{"scan", "-j", "-p", "3", "--no-store"}
