@@ -22,8 +22,8 @@ QString systemError()
 
 int openForAppending(const QByteArray &path, int more)
 {
-    return ::open(path.constData(),
-                  O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | more, 0666);
+    return ::open(path.constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | more,
+                  0666);
 }
 
 } // namespace
@@ -92,7 +92,8 @@ std::optional<QByteArray> AppendStream::start(qsizetype bytes, QString &error) c
 bool AppendStream::write(const QByteArray &bytes, QString &error)
 {
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(m_fd.get(), bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t n =
+            ::write(m_fd.get(), bytes.constData() + done, size_t(bytes.size() - done));
         if (n > 0) {
             done += n;
             continue;

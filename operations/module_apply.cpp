@@ -210,9 +210,8 @@ void Applying::applySetting(int wantedIndex)
     const WorkResult sent = change(SetModuleBaudRate, values);
     // An answer that was not read does not tell whether the module switched: where it
     // answers now does.
-    value.acknowledgementLost =
-        sent.outcome != Outcome::Success &&
-        sent.unacknowledged.contains(*SetBaudRateCommand(wantedIndex));
+    value.acknowledgementLost = sent.outcome != Outcome::Success &&
+                                sent.unacknowledged.contains(*SetBaudRateCommand(wantedIndex));
     if (sent.outcome != Outcome::Success && !value.acknowledgementLost)
         return fail(value, {});
     const bool lost = value.acknowledgementLost;

@@ -39,8 +39,8 @@ SettingFound FollowSettingChange(WorkflowContext &c, const QString &serialNo, in
                                  const SharedState &old, WorkResult &into)
 {
     const auto answersAt = [&](const QString &setting, int tries) {
-        return ReadAtSetting(c, setting, tries, [&] { return IdentityAnswered(c, serialNo); },
-                             into);
+        return ReadAtSetting(
+            c, setting, tries, [&] { return IdentityAnswered(c, serialNo); }, into);
     };
     const QString newSetting = BaudRateModes().at(newIndex);
     if (answersAt(newSetting, NewSettingTries)) {

@@ -26,5 +26,5 @@ enum class SettingFound
 // setting may restart first), else once at the old one. The remembered setting follows
 // it where it answers, and stays as it is where it answers nowhere. old: the remembered
 // setting and its index before the change.
-SettingFound FollowSettingChange(WorkflowContext &context, const QString &serialNo,
-                                 int newIndex, const SharedState &old, WorkResult &into);
+SettingFound FollowSettingChange(WorkflowContext &context, const QString &serialNo, int newIndex,
+                                 const SharedState &old, WorkResult &into);
