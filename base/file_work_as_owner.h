@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <sys/types.h>
-
 // While it lives, this thread's file work on a path is done as the owner of the nearest
 // folder on the way to it that exists, where the process runs as root and that folder
 // (or a link on the way) is another user's: sudo with the user's own configuration
@@ -26,8 +24,9 @@ public:
 
 private:
     bool m_active = false;
-    uid_t m_uid = 0;
-    uid_t m_previousUid = 0;
-    gid_t m_previousGid = 0;
+    // The user and group numbers of the system.
+    unsigned int m_uid = 0;
+    unsigned int m_previousUid = 0;
+    unsigned int m_previousGid = 0;
     QString m_entry;
 };

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
 // Owns a file descriptor of the system: closes it when it goes, unless released.
 class UniqueFd
 {
@@ -27,12 +25,8 @@ public:
         m_fd = -1;
         return fd;
     }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
+    // Closes the descriptor held, if any, and holds this one.
+    void reset(int fd = -1);
 
 private:
     int m_fd = -1;

@@ -76,11 +76,11 @@ void speed(int index, Adapter adapter = Adapter::Plain)
     config.refusesLowLatency = adapter == Adapter::LatencyRefused;
     SimulatedModule &module = bench.ports.addModule(config);
     bench.foundAt(1, index);
-    QTimer::singleShot(SpeedSeconds * 1000, [&] { ProcessModule(bench.context); });
+    QTimer::singleShot(SpeedSeconds * 1000, [&] { bench.run(ProcessModule); });
     QElapsedTimer timer;
     timer.start();
     const double cpuBefore = threadCpuMs();
-    ProcessModule(bench.context);
+    bench.run(ProcessModule);
     const double cpu = threadCpuMs() - cpuBefore;
     const double seconds = timer.nsecsElapsed() / 1e9; // the closing tone takes no time here
     const int cycles = outputCommandsHeard(module);
@@ -143,9 +143,9 @@ int soak(int targetCycles)
         // The loop ends by a fault, or after a while by a second press.
         QTimer stop;
         stop.setSingleShot(true);
-        QObject::connect(&stop, &QTimer::timeout, [&] { ProcessModule(bench.context); });
+        QObject::connect(&stop, &QTimer::timeout, [&] { bench.run(ProcessModule); });
         stop.start(20'000);
-        ProcessModule(bench.context);
+        bench.run(ProcessModule);
         stop.stop();
         if (bench.state.ProcessRunning || bench.port.IsOpen() || !bench.window.otherWorkEnabled ||
             bench.window.busy || bench.window.outputBoxes != FourFlags{})

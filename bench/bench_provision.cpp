@@ -70,16 +70,14 @@ double workflowsMs()
         bench.window.toneSleepMs = 0;
         bench.remember(Port, Factory, BaudRateModes().at(Factory));
         bench.ports.addModule(Port, Factory);
-        ScanLimits limits;
-        limits.firstPort = limits.lastPort = Port;
-        limits.rememberedPlaceAnywhere = false;
+        const ScanRequest search{bench.window.locked, ScanLimits::namedPort(Port)};
         WantedConfiguration wanted;
         wanted.id = QStringLiteral("10");
         wanted.mode = OutputMode::Normal;
         wanted.settingIndex = Plant;
         QElapsedTimer timer;
         timer.start();
-        const WorkResult found = ScanModule(bench.context, limits);
+        const WorkResult found = ScanModule(bench.context, search);
         const ApplyResult applied = ApplyConfiguration(bench.context, found.facts, wanted);
         times.push_back(timer.nsecsElapsed() / 1e6);
         if (applied.work.outcome != Outcome::Success) {

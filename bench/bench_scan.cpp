@@ -42,7 +42,7 @@ double medianScanMs(const std::function<void(WorkflowBench &)> &prepare)
         prepare(bench);
         QElapsedTimer timer;
         timer.start();
-        ScanModule(bench.context);
+        bench.run(ScanModule);
         times.push_back(timer.nsecsElapsed() / 1e6);
         if (!bench.state.ModuleFound) {
             std::fprintf(stderr, "the scan did not find the module\n");

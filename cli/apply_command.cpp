@@ -5,7 +5,7 @@
 #include "console_output.h"
 #include "exit_status.h"
 #include "module_commands.h"
-#include "module_facts.h"
+#include "facts_report.h"
 
 #include <QJsonArray>
 
@@ -63,22 +63,19 @@ int RunApply(CliSession &session, const WantedConfiguration &wanted, const QStri
     const ApplyResult result = ApplyConfiguration(context, *read, wanted);
     // Kept for the next run where the module now listens elsewhere.
     if (result.work.facts.setting != read->setting)
-        RememberSetting(session, session.state().ScanBaudRateNo);
+        KeepRememberedSetting(session);
     const bool verified = result.work.outcome == Outcome::Success;
-    TellLostAnswers(result, PortText(session.ports(), session.state().ScanCommNo));
+    TellLostAnswers(result, PlaceOf(*read).port.name());
     if (json) {
-        QStringList reasons;
-        for (const Reason &reason : result.work.reasons)
-            reasons << reason.text;
         const ModuleFacts &facts = result.work.facts;
         WriteTo(stdout,
-                JsonReport({{QStringLiteral("port"), PortJson(session.ports(), facts.port)},
+                JsonReport({{QStringLiteral("port"), PortJson(PlaceOf(facts).port)},
                             {QStringLiteral("device"), facts.device},
                             {QStringLiteral("serial"), facts.serialNo},
                             {QStringLiteral("verified"), verified},
                             {QStringLiteral("sent"), result.sentAnything},
                             {QStringLiteral("values"), AppliedValuesJson(result)},
-                            {QStringLiteral("reasons"), QJsonArray::fromStringList(reasons)}}));
+                            {QStringLiteral("reasons"), ReasonsJson(result.work.reasons)}}));
     } else {
         WriteTo(stdout, AppliedValuesText(result));
     }

@@ -25,30 +25,22 @@ StoredSettings settingsFor(bool store)
     return store ? stored : stored.readOnly();
 }
 
-// A device given on the command line is reached at GivenDeviceNumber; one that a COM
-// number names is reached at that number, and none given changes nothing.
-PortMap portsFor(const SessionOptions &options)
-{
-    return PortMap(PortsFolder()).withGivenDevice(options.device);
-}
-
 } // namespace
 
 CliSession::CliSession(const SessionOptions &options)
     : m_settings(settingsFor(storesFor(options, PortMap(PortsFolder())))),
-      m_ports(portsFor(options)), m_services(options.services), m_window(options.showProgress),
+      m_ports(PortsFolder()), m_services(options.services), m_window(options.showProgress),
       m_workflows(m_state, m_messages, m_settings, m_ports, m_services, [](int, int) {}),
       m_stores(storesFor(options, m_ports))
 {
     if (!options.device.isEmpty()) {
-        const int number = m_ports.numberOf(options.device);
-        m_target = number != 0 ? number : PortMap::GivenDeviceNumber;
-        if (number == 0 && options.store)
+        m_target = m_ports.placeOf(options.device);
+        if (!m_target->isComNumber() && options.store)
             WriteTo(stderr, "tx4040: " + options.device.toUtf8() +
                                 " has no COM number, so nothing is remembered of it (tx4040 "
                                 "map N DEVICE gives it one)\n");
-    } else {
-        m_target = options.port;
+    } else if (options.port) {
+        m_target = PortPlace(*options.port);
     }
     m_settings.LoadSettings(m_state);
     if (options.language) {
@@ -85,21 +77,11 @@ void CliSession::pauseUnlessStopped(int ms)
     }
 }
 
-WorkResult CliSession::scan(const ScanLimits &limits)
-{
-    return m_workflows.scanModule(m_window, m_choices, limits);
-}
-
 WorkResult CliSession::readAtRememberedPlace()
 {
-    ScanLimits limits;
-    limits.search = false;
-    return scan(limits);
-}
-
-WorkResult CliSession::run(Workflows::Workflow workflow)
-{
-    return m_workflows.run(workflow, m_window, m_choices);
+    ScanRequest request;
+    request.limits.search = false;
+    return run(ScanModule, request);
 }
 
 int CliSession::statusOf(const WorkResult &result)

@@ -12,8 +12,6 @@
 
 #include <optional>
 
-struct ScanLimits;
-
 struct SessionOptions
 {
     LinkServices services = LinkServices::system();
@@ -40,13 +38,17 @@ public:
     CliSession(const CliSession &) = delete;
     CliSession &operator=(const CliSession &) = delete;
 
-    // Each runs one workflow and returns what happened.
-    WorkResult scan(const ScanLimits &limits);
+    // Runs one workflow with its request and returns what happened.
+    template <typename Request>
+    WorkResult run(WorkResult (*workflow)(WorkflowContext &, const Request &),
+                   const Request &request)
+    {
+        return m_workflows.run(workflow, m_window, request);
+    }
     // The scan's first phase and its information, at the remembered place only.
     WorkResult readAtRememberedPlace();
-    WorkResult run(Workflows::Workflow workflow);
-    // What a workflow that takes more than the operator's choices runs with.
-    WorkflowContext context() { return m_workflows.contextFor(m_window, m_choices); }
+    // What a workflow that is more than one runs with.
+    WorkflowContext context() { return m_workflows.contextFor(m_window); }
     void stopLiveLoop() { m_workflows.stopLiveLoop(); }
 
     // The exit status of a workflow's result: done, the module did not answer (or went
@@ -66,14 +68,13 @@ public:
     const PortMap &ports() const { return m_ports; }
     const LinkServices &services() const { return m_services; }
     ConsoleWindow &window() { return m_window; }
-    // What the next workflow reads as the operator's choices.
-    ControlValues &choices() { return m_choices.values; }
-    // The link's port, for what it knows of the last opening.
-    const PortAccess &port() { return m_workflows.port(); }
+    // The link's port: what it knows of the last opening, and its holds.
+    PortAccess &port() { return m_workflows.port(); }
     // False when nothing is to be written to the stored settings.
     bool stores() const { return m_stores; }
-    // The port the command line named (--port, or --device's COM number), if any.
-    std::optional<int> target() const { return m_target; }
+    // The port the command line named (--port, or --device: its COM number, or the device
+    // itself where none names it), if any.
+    std::optional<PortPlace> target() const { return m_target; }
     bool stopped() const { return m_stopped; }
     // Sleeps for ms in short steps, pumping events, so that a stop from outside ends the
     // pause at once.
@@ -86,10 +87,9 @@ private:
     PortMap m_ports;
     LinkServices m_services;
     ConsoleWindow m_window;
-    ChosenValues m_choices;
     Workflows m_workflows;
     TerminationSignals m_signals;
     bool m_stores;
     bool m_stopped = false;
-    std::optional<int> m_target;
+    std::optional<PortPlace> m_target;
 };

@@ -147,17 +147,31 @@ private:
     QString m_error;
 };
 
+// How a subcommand's session runs.
+struct SessionRun
+{
+    // False: nothing the run finds or changes is stored.
+    bool store = true;
+    // A search's progress on a terminal; provision shows its own.
+    bool searchProgress = true;
+    // The port held from the first open to the end of the run; provision holds it for
+    // each module and lets it go between them.
+    bool holdsPort = true;
+};
+
 // A module subcommand, once its own arguments are checked: the session, then the work.
-// searchProgress: a search's progress on a terminal; provision shows its own.
 template <typename Command>
-int withSession(Arguments &parsed, Command command, bool store = true, bool searchProgress = true)
+int withSession(Arguments &parsed, Command command, SessionRun run = {})
 {
     SessionOptions options;
-    options.store = store;
+    options.store = run.store;
     if (!parsed.sessionOptions(options))
         return parsed.usageError();
-    options.showProgress = options.showProgress && searchProgress;
+    options.showProgress = options.showProgress && run.searchProgress;
     CliSession session(options);
+    std::optional<PortHold> hold;
+    if (run.holdsPort)
+        hold.emplace(session.port());
     return command(session);
 }
 
@@ -212,7 +226,7 @@ int scan(const QStringList &arguments)
     Arguments parsed(QStringLiteral("scan"), {setting, everyPort, json, noStore}, true);
     if (const std::optional<int> done = parsed.parse(arguments, 0))
         return *done;
-    ScanRequest request;
+    ScanOptions request;
     request.json = parsed.isSet(json);
     if (parsed.namesPort() && parsed.isSet(everyPort))
         return usageError(QStringLiteral(
@@ -229,7 +243,7 @@ int scan(const QStringList &arguments)
             return parsed.isSet(everyPort) ? RunEveryPortScan(session, request)
                                            : RunScan(session, request);
         },
-        !parsed.isSet(noStore));
+        SessionRun{!parsed.isSet(noStore)});
 }
 
 int info(const QStringList &arguments)
@@ -459,7 +473,8 @@ int provision(const QStringList &arguments)
     request.json = parsed.isSet(json);
     request.showProgress = StandardErrorIsTerminal();
     return withSession(
-        parsed, [&](CliSession &session) { return RunProvision(session, request); }, true, false);
+        parsed, [&](CliSession &session) { return RunProvision(session, request); },
+        SessionRun{true, false, false});
 }
 
 } // namespace

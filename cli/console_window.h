@@ -1,7 +1,6 @@
 #pragma once
 
 #include "module_window.h"
-#include "operator_choices.h"
 
 #include <functional>
 
@@ -19,14 +18,20 @@ public:
     void showMessage(const QString &message) override;
     void explain(const QString &) override {}
     void setLamp(LampColour) override {}
-    void showIdentity(IdentityPanel, const QString &) override {}
+    void showFacts(const ModuleFacts &) override {}
+    void clearFacts() override {}
     void showInputs(const FourFlags &on) override;
     void showInputsUnread(int replyLength) override;
     void setIdPosition(int) override {}
     void selectBaudRate(int index) override { m_settingIndex = index; }
     void selectMode(OutputMode) override {}
     void setPolarity(const FourFlags &) override {}
+    // The outputs a subcommand drives; the window's stop clears the boxes, not these.
     void setOutputs(const FourFlags &) override {}
+    FourFlags outputs() const override { return drivenOutputs; }
+
+    // What the live loop sends as the outputs.
+    FourFlags drivenOutputs{};
 
     // Runs with each pass of processMessages(): the front end's own events.
     std::function<void()> onMessages;
@@ -44,11 +49,3 @@ private:
     int m_settingIndex = -1;
 };
 
-// What a subcommand chose for the work: fixed values, where the window has controls.
-class ChosenValues : public OperatorChoices
-{
-public:
-    ControlValues controls() const override { return values; }
-
-    ControlValues values;
-};

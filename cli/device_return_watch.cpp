@@ -20,8 +20,8 @@ QString nearestExistingFolder(QString path)
 
 } // namespace
 
-DeviceReturnWatch::DeviceReturnWatch(const PortMap &ports, int portNumber)
-    : m_ports(ports), m_portNumber(portNumber)
+DeviceReturnWatch::DeviceReturnWatch(const PortMap &ports, const PortPlace &port)
+    : m_ports(ports), m_port(port)
 {
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_changed = true; });
 }
@@ -41,7 +41,7 @@ void DeviceReturnWatch::watchWhatExists()
     // The link's folder, or what is left of the way to it: a simulator that ended took
     // the ports folder with it, and the next one makes it again.
     QStringList folders{QStringLiteral("/dev")};
-    if (!m_ports.isGivenDevice(m_portNumber)) {
+    if (m_port.isComNumber()) {
         const QString folder = nearestExistingFolder(m_ports.portsFolder());
         if (!folder.isEmpty())
             folders << folder;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "port_place.h"
+
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -16,7 +18,7 @@ class DeviceReturnWatch : public QObject
     Q_OBJECT
 
 public:
-    DeviceReturnWatch(const PortMap &ports, int portNumber);
+    DeviceReturnWatch(const PortMap &ports, const PortPlace &port);
 
     // True once a folder changed or the poll's interval passed since the last look; the
     // folders watched follow what exists now.
@@ -29,7 +31,7 @@ private:
     void watchWhatExists();
 
     const PortMap &m_ports;
-    int m_portNumber;
+    PortPlace m_port;
     QFileSystemWatcher m_watcher;
     bool m_changed = true;
     QElapsedTimer m_sinceLook;

@@ -5,7 +5,7 @@
 #include "exit_status.h"
 #include "console_output.h"
 #include "module_commands.h"
-#include "module_facts.h"
+#include "facts_report.h"
 #include "module_scan.h"
 
 #include <QCoreApplication>
@@ -29,8 +29,6 @@ void search(PortSearch &search, CliSession &session, SharedState state, bool loc
             const std::atomic<bool> &stop)
 {
     ConsoleWindow window(false);
-    ChosenValues choices;
-    choices.values.baudRateLocked = locked;
     LinkServices services = session.services();
     // No events on this thread: the main thread takes the signals and passes a stop on.
     services.pumpMessages = [&] {
@@ -41,14 +39,14 @@ void search(PortSearch &search, CliSession &session, SharedState state, bool loc
     const StoredSettings notStoring = session.settings().readOnly();
     Workflows workflows(state, session.messages(), notStoring, session.ports(), services,
                         [](int, int) {});
-    ScanLimits limits;
-    limits.firstPort = limits.lastPort = search.port;
-    limits.rememberedPlaceAnywhere = false;
-    search.result = workflows.scanModule(window, choices, limits);
+    ScanRequest request{locked, ScanLimits{}};
+    request.limits.ports = {search.port};
+    request.limits.rememberedPlaceAnywhere = false;
+    search.result = workflows.run(ScanModule, window, request);
 }
 
 void report(const QList<WorkResult> &modules, const CliSession &session, bool stored,
-            const QStringList &reasons, bool json)
+            const QList<Reason> &reasons, bool json)
 {
     // A search cut short by a stop from outside found nothing to say "Module Not Find" of.
     const QString notFound =
@@ -58,13 +56,13 @@ void report(const QList<WorkResult> &modules, const CliSession &session, bool st
     if (json) {
         QJsonArray list;
         for (const WorkResult &module : modules)
-            list.append(FactsJson(module.facts, module.message, session.ports()));
+            list.append(FactsJson(module.facts, module.message));
         const QJsonObject object{
             {QStringLiteral("found"), !modules.isEmpty()},
             {QStringLiteral("message"), modules.isEmpty() ? notFound : QString()},
             {QStringLiteral("modules"), list},
             {QStringLiteral("stored"), stored},
-            {QStringLiteral("reasons"), QJsonArray::fromStringList(reasons)}};
+            {QStringLiteral("reasons"), ReasonsJson(reasons)}};
         WriteTo(stdout, JsonReport(object));
     } else if (modules.isEmpty()) {
         if (!notFound.isEmpty())
@@ -72,22 +70,21 @@ void report(const QList<WorkResult> &modules, const CliSession &session, bool st
     } else {
         QByteArray text;
         for (const WorkResult &module : modules)
-            text += (text.isEmpty() ? "" : "\n") +
-                    FactsText(module.facts, module.message, session.ports());
+            text += (text.isEmpty() ? "" : "\n") + FactsText(module.facts, module.message);
         WriteTo(stdout, text);
     }
-    for (const QString &reason : reasons)
-        WriteTo(stderr, "tx4040: " + reason.toUtf8() + '\n');
+    for (const Reason &reason : reasons)
+        WriteTo(stderr, "tx4040: " + reason.text.toUtf8() + '\n');
 }
 
 } // namespace
 
-int RunEveryPortScan(CliSession &session, const ScanRequest &request)
+int RunEveryPortScan(CliSession &session, const ScanOptions &options)
 {
     SharedState start = session.state();
-    if (request.settingIndex) {
-        start.ScanBaudRateNo = *request.settingIndex;
-        start.ScanBaudRate = BaudRateModes().at(*request.settingIndex);
+    if (options.settingIndex) {
+        start.ScanBaudRateNo = *options.settingIndex;
+        start.ScanBaudRate = BaudRateModes().at(*options.settingIndex);
     }
     QList<PortSearch> searches;
     for (const int port : session.ports().numbersToSearch())
@@ -98,7 +95,7 @@ int RunEveryPortScan(CliSession &session, const ScanRequest &request)
     // QThreads, since the serial port needs a thread that Qt started.
     std::vector<std::unique_ptr<QThread>> threads;
     for (PortSearch &portSearch : searches) {
-        threads.emplace_back(QThread::create([&, locked = request.settingIndex.has_value()] {
+        threads.emplace_back(QThread::create([&, locked = options.settingIndex.has_value()] {
             search(portSearch, session, start, locked, stop);
             --running;
         }));
@@ -114,14 +111,14 @@ int RunEveryPortScan(CliSession &session, const ScanRequest &request)
         thread->wait();
 
     QList<WorkResult> modules;
-    QStringList reasons;
+    QList<Reason> reasons;
     bool anyOpened = false;
     for (const PortSearch &portSearch : searches) {
         const WorkResult &result = portSearch.result;
         if (result.outcome == Outcome::Success)
             modules.append(result);
         else if (!result.portOpened)
-            reasons << result.explanation().split(u'\n', Qt::SkipEmptyParts);
+            reasons << result.reasons;
         anyOpened = anyOpened || result.portOpened;
     }
     // Where one module answered it is the one to remember; among several, none is.
@@ -134,9 +131,9 @@ int RunEveryPortScan(CliSession &session, const ScanRequest &request)
         const QString failure = session.settings().SaveScanSettings(state);
         stored = failure.isEmpty();
         if (!stored)
-            reasons.append(failure);
+            reasons.append({Reason::Kind::SaveFailed, failure});
     }
-    report(modules, session, stored, reasons, request.json);
+    report(modules, session, stored, reasons, options.json);
     if (session.stopped())
         WriteTo(stderr, "tx4040: stopped\n");
     if (!modules.isEmpty())

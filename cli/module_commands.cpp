@@ -4,15 +4,16 @@
 #include "cli_session.h"
 #include "command_arguments.h"
 #include "console_output.h"
-#include "exit_status.h"
 #include "device_return_watch.h"
+#include "exit_status.h"
+#include "facts_report.h"
 #include "live_io.h"
-#include "module_facts.h"
 #include "module_identity.h"
 #include "module_mode.h"
 #include "module_presence.h"
 #include "module_scan.h"
 #include "setting_follow.h"
+#include "stored_place.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -47,22 +48,20 @@ int reportScan(const CliSession &session, const WorkResult &result, bool json, b
     const int status = CliSession::statusOf(result);
     const bool found = status == ExitStatus::Done;
     if (json) {
-        QStringList reasons;
-        for (const Reason &reason : result.reasons)
-            reasons << reason.text;
-        if (!saveFailure.isEmpty() && !reasons.contains(saveFailure))
-            reasons << saveFailure;
+        QList<Reason> reasons = result.reasons;
+        const Reason unsaved{Reason::Kind::SaveFailed, saveFailure};
+        if (!saveFailure.isEmpty() && !reasons.contains(unsaved))
+            reasons << unsaved;
         const QJsonObject report{
             {QStringLiteral("found"), found},
             {QStringLiteral("message"), result.message},
             {QStringLiteral("modules"),
-             found ? QJsonArray{FactsJson(result.facts, result.message, session.ports())}
-                   : QJsonArray{}},
+             found ? QJsonArray{FactsJson(result.facts, result.message)} : QJsonArray{}},
             {QStringLiteral("stored"), found && stored && saveFailure.isEmpty()},
-            {QStringLiteral("reasons"), QJsonArray::fromStringList(reasons)}};
+            {QStringLiteral("reasons"), ReasonsJson(reasons)}};
         WriteTo(stdout, JsonReport(report));
     } else if (found) {
-        WriteTo(stdout, FactsText(result.facts, result.message, session.ports()));
+        WriteTo(stdout, FactsText(result.facts, result.message));
     } else {
         CliSession::printOutcome(result);
     }
@@ -97,10 +96,8 @@ bool readsRememberedPlace(const CliSession &session)
 // remembered and no port named.
 WorkResult readModule(CliSession &session)
 {
-    if (const std::optional<int> port = session.target()) {
-        session.choices().baudRateLocked = false;
-        return session.scan(ScanLimits::namedPort(*port));
-    }
+    if (const std::optional<PortPlace> port = session.target())
+        return session.run(ScanModule, ScanRequest{false, ScanLimits::namedPort(*port)});
     if (!placeRemembered(session)) {
         WorkResult none;
         none.outcome = Outcome::Refusal;
@@ -114,7 +111,7 @@ void sayWhereItLooked(const CliSession &session)
 {
     WriteTo(stderr, QStringLiteral("tx4040: nothing answered at %1 at %2, where the module was "
                                    "last found; tx4040 scan searches every port and setting\n")
-                        .arg(PortText(session.ports(), session.state().ScanCommNo))
+                        .arg(PortPlace(session.state().ScanCommNo).name())
                         .arg(session.state().ScanBaudRate)
                         .toUtf8());
 }
@@ -124,7 +121,7 @@ void sayWhereItLooked(const CliSession &session)
 // one it was not taken, and at neither it is lost. The workflow's result where it was
 // answered.
 WorkResult settleLostAnswer(CliSession &session, const WorkResult &result, const ModuleFacts &read,
-                            int newIndex, const SharedState &before, int okRow)
+                            int newIndex, int okRow)
 {
     const QByteArray command = *SetBaudRateCommand(newIndex);
     if (result.outcome == Outcome::Success || !result.unacknowledged.contains(command))
@@ -134,12 +131,12 @@ WorkResult settleLostAnswer(CliSession &session, const WorkResult &result, const
                              .arg(QString::fromLatin1(command), newSetting);
     WorkflowContext context = session.context();
     WorkResult settled = result;
-    switch (FollowSettingChange(context, read.serialNo, newIndex, before, settled)) {
+    const ModulePlace place = PlaceOf(read);
+    switch (FollowSettingChange(context, read.serialNo, place, newIndex, settled)) {
     case SettingFound::AtNew:
-        WriteTo(stderr,
-                QStringLiteral("tx4040: %1; it answers at %2 at %3, so it switched\n")
-                    .arg(lost, PortText(session.ports(), session.state().ScanCommNo), newSetting)
-                    .toUtf8());
+        WriteTo(stderr, QStringLiteral("tx4040: %1; it answers at %2 at %3, so it switched\n")
+                            .arg(lost, place.port.name(), newSetting)
+                            .toUtf8());
         settled.outcome = Outcome::Success;
         settled.messageRow = okRow;
         settled.message = session.messages().text(okRow, session.state().LanguageIndex);
@@ -149,13 +146,13 @@ WorkResult settleLostAnswer(CliSession &session, const WorkResult &result, const
         settled.reasons.append({Reason::Kind::ModuleRejected,
                                 lost + QStringLiteral(", and it still answers at %1: the setting "
                                                       "was not taken")
-                                           .arg(before.ScanBaudRate)});
+                                           .arg(place.setting())});
         break;
     case SettingFound::Nowhere:
         settled.reasons.append(
             {Reason::Kind::ModuleRejected,
              lost + QStringLiteral(", and it answers neither at it nor at %1: the module is lost")
-                        .arg(before.ScanBaudRate)});
+                        .arg(place.setting())});
         break;
     }
     return settled;
@@ -192,8 +189,8 @@ void printWatchLine(const WatchRequest &request, const QJsonValue &port, const Q
 class WatchReadings
 {
 public:
-    WatchReadings(CliSession &session, const WatchRequest &request)
-        : m_session(session), m_request(request)
+    WatchReadings(CliSession &session, const WatchRequest &request, const PortPlace &port)
+        : m_session(session), m_request(request), m_port(port)
     {}
 
     void inputs(const FourFlags &on)
@@ -201,8 +198,7 @@ public:
         m_unreadSinceUs.reset();
         if (on != m_shown) {
             m_shown = on;
-            printWatchLine(m_request, PortJson(m_session.ports(), m_session.state().ScanCommNo),
-                           QStringLiteral("inputs"), FlagsText(on));
+            printWatchLine(m_request, PortJson(m_port), QStringLiteral("inputs"), FlagsText(on));
         }
         counted();
     }
@@ -240,6 +236,7 @@ private:
 
     CliSession &m_session;
     const WatchRequest &m_request;
+    PortPlace m_port;
     int m_exchanges = 0;
     std::optional<FourFlags> m_shown;
     std::optional<qint64> m_unreadSinceUs;
@@ -250,7 +247,7 @@ private:
 // from the system's list, the same device back at the same number. Its device; empty
 // when a stop from outside came first. It looks when a folder where the device would
 // come back changes, and now and then besides; it sleeps between.
-QString waitForReturn(CliSession &session, int port, const QString &lostDevice)
+QString waitForReturn(CliSession &session, const PortPlace &port, const QString &lostDevice)
 {
     constexpr int WakeEveryMs = 100;
     DeviceReturnWatch watch(session.ports(), port);
@@ -260,7 +257,9 @@ QString waitForReturn(CliSession &session, int port, const QString &lostDevice)
             return {};
         if (watch.timeToLook()) {
             const QString device = session.ports().devicePath(port);
-            if (!device.isEmpty() && (session.ports().usesPortsFolder() || device == lostDevice))
+            // A device given by its path, or one of the system's list, only as it was.
+            const bool linked = port.isComNumber() && session.ports().usesPortsFolder();
+            if (!device.isEmpty() && (linked || device == lostDevice))
                 return device;
         }
         session.pauseUnlessStopped(WakeEveryMs);
@@ -270,16 +269,17 @@ QString waitForReturn(CliSession &session, int port, const QString &lostDevice)
 // Waits until a module answers at its place again, asked once a second; a device that
 // went away meanwhile is waited for as above. Its device; empty when a stop from outside
 // came first.
-QString waitForAnswer(CliSession &session, int port, const QString &device)
+QString waitForAnswer(CliSession &session, const ModulePlace &place, const QString &device)
 {
     constexpr int AskEveryMs = 1000;
     for (;;) {
         if (session.stopped())
             return {};
         WorkflowContext context = session.context();
-        if (!SerialAtRememberedPlace(context, 1).isEmpty())
+        if (!SerialAt(context, place, 1).isEmpty())
             return session.port().DevicePath();
-        if (session.port().LastOpenFoundNothing() && waitForReturn(session, port, device).isEmpty())
+        if (session.port().LastOpenFoundNothing() &&
+            waitForReturn(session, place.port, device).isEmpty())
             return {};
         session.pauseUnlessStopped(AskEveryMs);
     }
@@ -304,30 +304,28 @@ std::optional<ModuleFacts> ReadModuleFirst(CliSession &session, int &status)
     return std::nullopt;
 }
 
-void RememberSetting(CliSession &session, int settingIndex)
+void KeepRememberedSetting(CliSession &session)
 {
-    session.state().ScanBaudRateNo = settingIndex;
-    session.state().ScanBaudRate = BaudRateModes().at(settingIndex);
     saved(session.settings().SaveScanSettings(session.state()));
 }
 
-int RunScan(CliSession &session, const ScanRequest &request)
+int RunScan(CliSession &session, const ScanOptions &options)
 {
-    ScanLimits limits;
-    if (const std::optional<int> port = session.target())
-        limits = ScanLimits::namedPort(*port);
     // The lock box: one setting on every port, the one the list shows.
-    session.choices().baudRateLocked = request.settingIndex.has_value();
-    if (request.settingIndex) {
-        session.state().ScanBaudRateNo = *request.settingIndex;
-        session.state().ScanBaudRate = BaudRateModes().at(*request.settingIndex);
+    ScanRequest request{options.settingIndex.has_value(), ScanLimits{}};
+    if (const std::optional<PortPlace> port = session.target())
+        request.limits = ScanLimits::namedPort(*port);
+    if (options.settingIndex) {
+        session.state().ScanBaudRateNo = *options.settingIndex;
+        session.state().ScanBaudRate = BaudRateModes().at(*options.settingIndex);
     }
-    const WorkResult result = session.scan(limits);
+    const WorkResult result = session.run(ScanModule, request);
     QString saveFailure = saveFailureOf(result);
     // A find at the remembered port with a setting other than the stored one.
-    if (result.outcome == Outcome::Success && request.settingIndex && saveFailure.isEmpty())
+    if (result.outcome == Outcome::Success && options.settingIndex && saveFailure.isEmpty() &&
+        result.facts.port > 0)
         saveFailure = session.settings().SaveScanSettings(session.state());
-    return reportScan(session, result, request.json, session.stores(), saveFailure);
+    return reportScan(session, result, options.json, session.stores(), saveFailure);
 }
 
 int RunInfo(CliSession &session, bool json)
@@ -345,10 +343,10 @@ int RunInfo(CliSession &session, bool json)
 int RunSetId(CliSession &session, const QString &moduleId)
 {
     int status = 0;
-    if (!ReadModuleFirst(session, status))
+    const std::optional<ModuleFacts> read = ReadModuleFirst(session, status);
+    if (!read)
         return status;
-    session.choices().moduleId = moduleId;
-    return reportSetting(session, session.run(SetModuleId));
+    return reportSetting(session, session.run(SetModuleId, IdRequest{PlaceOf(*read), moduleId}));
 }
 
 int RunSetSetting(CliSession &session, int settingIndex)
@@ -357,13 +355,11 @@ int RunSetSetting(CliSession &session, int settingIndex)
     const std::optional<ModuleFacts> read = ReadModuleFirst(session, status);
     if (!read)
         return status;
-    const SharedState before = session.state();
-    session.choices().baudRateIndex = settingIndex;
-    const WorkResult result =
-        settleLostAnswer(session, session.run(SetModuleBaudRate), *read, settingIndex, before,
-                         MessageRow::SetModuleBaudRateOk);
+    const WorkResult result = settleLostAnswer(
+        session, session.run(SetModuleBaudRate, SettingRequest{PlaceOf(*read), settingIndex}),
+        *read, settingIndex, MessageRow::SetModuleBaudRateOk);
     if (result.outcome == Outcome::Success)
-        RememberSetting(session, settingIndex);
+        KeepRememberedSetting(session);
     return reportSetting(session, result);
 }
 
@@ -374,9 +370,8 @@ int RunSetMode(CliSession &session, OutputMode mode, std::optional<FourFlags> po
     if (!read)
         return status;
     // Without --polarity the module keeps the polarity it was just read with.
-    session.choices().mode = mode;
-    session.choices().polarity = polarity.value_or(read->polarity.value_or(FourFlags{}));
-    return reportSetting(session, session.run(SetModuleMode));
+    const FourFlags kept = polarity.value_or(read->polarity.value_or(FourFlags{}));
+    return reportSetting(session, session.run(SetModuleMode, ModeRequest{PlaceOf(*read), mode, kept}));
 }
 
 int RunFactory(CliSession &session)
@@ -385,41 +380,45 @@ int RunFactory(CliSession &session)
     const std::optional<ModuleFacts> read = ReadModuleFirst(session, status);
     if (!read)
         return status;
-    const SharedState before = session.state();
     // The reset ends with the factory line setting: its answer may be lost as any other's.
     const WorkResult result =
-        settleLostAnswer(session, session.run(SetFactoryDefault), *read, DefaultBaudRateIndex,
-                         before, MessageRow::SetFactoryDefaultOk);
-    // The module now listens at the factory setting.
-    if (result.outcome == Outcome::Success)
-        RememberSetting(session, DefaultBaudRateIndex);
+        settleLostAnswer(session, session.run(SetFactoryDefault, FactoryRequest{PlaceOf(*read)}),
+                         *read, DefaultBaudRateIndex, MessageRow::SetFactoryDefaultOk);
+    // The module now listens at the factory setting; the window's factory default leaves the
+    // remembered setting as it was, but the next run is another process.
+    if (result.outcome == Outcome::Success) {
+        FollowSetting(session.state(), PlaceOf(*read), DefaultBaudRateIndex);
+        KeepRememberedSetting(session);
+    }
     return reportSetting(session, result);
 }
 
 int RunWatch(CliSession &session, const WatchRequest &request)
 {
     int status = 0;
-    if (!ReadModuleFirst(session, status))
+    const std::optional<ModuleFacts> read = ReadModuleFirst(session, status);
+    if (!read)
         return status;
-    WatchReadings readings(session, request);
+    const ModulePlace place = PlaceOf(*read);
+    const PortPlace &port = place.port;
+    WatchReadings readings(session, request, port);
     session.window().onInputs = [&](const FourFlags &inputs) { readings.inputs(inputs); };
     session.window().onInputsUnread = [&](int length) { readings.unread(length); };
-    session.choices().outputs = request.outputs;
+    session.window().drivenOutputs = request.outputs;
     WorkResult result;
-    const int port = session.state().ScanCommNo;
     for (;;) {
-        result = session.run(ProcessModule);
+        result = session.run(ProcessModule, LiveRequest{place});
         if (!request.reconnect || result.outcome != Outcome::Failure || session.stopped())
             break;
         // The device went away, or the module stopped answering: either is waited for.
         const QString device = session.port().DevicePath();
-        printWatchLine(request, PortJson(session.ports(), port), QStringLiteral("lost"), device);
+        printWatchLine(request, PortJson(port), QStringLiteral("lost"), device);
         const QString back = result.has(Reason::Kind::DeviceGone)
                                  ? waitForReturn(session, port, device)
-                                 : waitForAnswer(session, port, device);
+                                 : waitForAnswer(session, place, device);
         if (back.isEmpty())
             break;
-        printWatchLine(request, PortJson(session.ports(), port), QStringLiteral("back"), back);
+        printWatchLine(request, PortJson(port), QStringLiteral("back"), back);
         readings.forgetShown();
     }
     session.window().onInputs = nullptr;

@@ -10,21 +10,21 @@ class CliSession;
 // The subcommands that talk to the module, each on the window's workflows through the
 // session's console window. Each returns its exit status.
 
-struct ScanRequest
+struct ScanOptions
 {
     std::optional<int> settingIndex; // the lock box checked at this setting; else all twelve
     bool json = false;
 };
 
-int RunScan(CliSession &session, const ScanRequest &request);
+int RunScan(CliSession &session, const ScanOptions &options);
 
 // The module read where the command line names it, before anything is set: what it
-// read, or nothing (having said why, and with status set to the exit status) when
-// nothing answered there.
+// read, and where (work_requests.h: PlaceOf), or nothing (having said why, and with
+// status set to the exit status) when nothing answered there.
 std::optional<ModuleFacts> ReadModuleFirst(CliSession &session, int &status);
-// From now on the program talks to the module at this setting; kept for the next run,
-// which is another process.
-void RememberSetting(CliSession &session, int settingIndex);
+// The remembered setting, as the workflows left it, kept for the next run, which is
+// another process.
+void KeepRememberedSetting(CliSession &session);
 int RunInfo(CliSession &session, bool json);
 // The setting commands read the module at the remembered place first, as a scan's first
 // phase does, or, where --port or --device named another port, search its twelve

@@ -4,21 +4,17 @@
 #include "config_folder.h"
 #include "console_output.h"
 #include "file_work_as_owner.h"
+#include "port_links.h"
 #include "port_map.h"
 #include "stable_port_names.h"
 #include "system_consoles.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 
-#include <cerrno>
-#include <cstring>
 #include <utility>
-
-#include <unistd.h>
 
 namespace {
 
@@ -33,21 +29,9 @@ void say(const QString &line)
     WriteTo(stdout, line.toUtf8() + '\n');
 }
 
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 QString linkPath(const QString &folder, int portNumber)
 {
-    return folder + QStringLiteral("/COM%1").arg(portNumber);
-}
-
-// Where the simulated module records that a link is its own; it takes over a link with
-// a record whose process is gone, so the record must not outlive its link.
-QString ownerRecordPath(const QString &folder, int portNumber)
-{
-    return folder + QStringLiteral("/.COM%1.owner").arg(portNumber);
+    return PortLinks::linkPath(folder, portNumber);
 }
 
 // A reason not to map the device; empty where it may be mapped.
@@ -61,23 +45,6 @@ QString refusalOf(const QString &given, const QString &device)
     if (IsConsole(given) || IsConsole(device))
         return QStringLiteral("%1 is a system console: the program never writes to one").arg(named);
     return {};
-}
-
-// Replaces whatever the link was in one step: a scan running meanwhile sees the old link
-// or the new one, never none.
-bool writeLink(const QString &path, const QString &target, QString &error)
-{
-    const QFileInfo link(path);
-    const QByteArray temporary = QFile::encodeName(
-        link.path() +
-        QStringLiteral("/.%1.%2.new").arg(link.fileName()).arg(QCoreApplication::applicationPid()));
-    ::unlink(temporary.constData()); // left by a run that was killed
-    if (::symlink(QFile::encodeName(target).constData(), temporary.constData()) == 0 &&
-        ::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0)
-        return true;
-    error = QStringLiteral("cannot write %1: %2").arg(path, systemError());
-    ::unlink(temporary.constData());
-    return false;
 }
 
 // The system's list as it numbers the ports now: (n, device) for COM1, COM2 ...
@@ -113,7 +80,8 @@ bool createPortsFolder(const QString &folder, int except, QString &error)
             continue;
         const QString path = linkPath(folder, number);
         const QString target = StablePortName(device);
-        if (!writeLink(path, target, error)) {
+        error = PortLinks::write(folder, number, target);
+        if (!error.isEmpty()) {
             for (const QString &link : std::as_const(written))
                 QFile::remove(link);
             QDir().rmdir(folder);
@@ -153,10 +121,9 @@ int RunMap(int portNumber, const QString &device)
         if (existing.isSymLink())
             was = existing.symLinkTarget();
     }
-    if (!writeLink(path, target, error))
+    error = PortLinks::write(folder, portNumber, target);
+    if (!error.isEmpty())
         return refuse(error);
-    // The link is the user's now, not a simulated module's.
-    QFile::remove(ownerRecordPath(folder, portNumber));
     say(was.isEmpty() ? QStringLiteral("COM%1 -> %2").arg(portNumber).arg(target)
                       : QStringLiteral("COM%1 -> %2 (was %3)").arg(portNumber).arg(target, was));
     return ExitStatus::Done;
@@ -178,21 +145,17 @@ int RunUnmap(int portNumber)
         return refuse(QStringLiteral("COM%1 is not mapped in %2").arg(portNumber).arg(folder));
     }
     const QString was = link.symLinkTarget();
-    if (::unlink(QFile::encodeName(path).constData()) != 0)
-        return refuse(QStringLiteral("cannot remove %1: %2").arg(path, systemError()));
-    QFile::remove(ownerRecordPath(folder, portNumber));
+    if (const QString failure = PortLinks::remove(folder, portNumber); !failure.isEmpty())
+        return refuse(failure);
     say(QStringLiteral("COM%1 removed (was %2)").arg(portNumber).arg(was));
 
     // An empty folder would still hide every port of the system's.
     if (!PortMap(folder).folderPortNumbers().isEmpty())
         return ExitStatus::Done;
-    if (::rmdir(QFile::encodeName(folder).constData()) == 0) {
+    if (const QString why = PortLinks::removeFolder(folder); why.isEmpty()) {
         say(QStringLiteral("removed the ports folder %1: the system's list numbers the ports again")
                 .arg(folder));
     } else {
-        const QString why = errno == ENOTEMPTY || errno == EEXIST
-                                ? QStringLiteral("it holds other files")
-                                : systemError();
         WriteTo(stderr, QStringLiteral("tx4040: the ports folder %1 stays (%2), and while it is "
                                        "there the program sees none of the system's ports: "
                                        "remove it to use them\n")

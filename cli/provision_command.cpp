@@ -5,7 +5,7 @@
 #include "console_output.h"
 #include "exit_status.h"
 #include "module_commands.h"
-#include "module_facts.h"
+#include "facts_report.h"
 #include "module_presence.h"
 #include "module_scan.h"
 #include "provision_log.h"
@@ -139,21 +139,23 @@ void tell(const ProvisionRequest &request, const QJsonValue &port, const Provisi
                         .toUtf8());
 }
 
-// A module found on the port at any of the twelve settings, its facts read; a scan that
-// did not succeed where the run is to end: stopped, or the port cannot be opened. Each new
+// A module found on the port at any of the twelve settings, its facts read, and the port
+// held from then on (`hold`); a scan that did not succeed where the run is to end:
+// stopped, or the port cannot be opened. Between searches the port is free. Each new
 // reason why nothing answers (a driver that does not take a setting, say) is said once.
-WorkResult waitForModule(CliSession &session, int port, Progress &progress, QSet<QString> &told)
+WorkResult waitForModule(CliSession &session, const PortPlace &port, Progress &progress,
+                         QSet<QString> &told, std::optional<PortHold> &hold)
 {
-    const ScanLimits limits = ScanLimits::namedPort(port);
-    session.choices().baudRateLocked = false;
-    progress.show(
-        QStringLiteral("waiting for a module on %1").arg(PortText(session.ports(), port)));
+    const ScanRequest search{false, ScanLimits::namedPort(port)};
+    progress.show(QStringLiteral("waiting for a module on %1").arg(port.name()));
     for (;;) {
-        const WorkResult found = session.scan(limits);
+        hold.emplace(session.port());
+        const WorkResult found = session.run(ScanModule, search);
         if (found.outcome == Outcome::Success || session.stopped() || !found.portOpened) {
             progress.clear();
             return found;
         }
+        hold.reset();
         for (const Reason &reason : found.reasons) {
             if (!told.contains(reason.text)) {
                 told.insert(reason.text);
@@ -163,18 +165,18 @@ WorkResult waitForModule(CliSession &session, int port, Progress &progress, QSet
     }
 }
 
-// Waits until the module with this serial number no longer answers where it was found;
-// false when a stop from outside came first.
-bool waitUntilTakenOff(CliSession &session, const QString &serialNo, Progress &progress)
+// Waits until the module with this serial number no longer answers where it is; false when
+// a stop from outside came first.
+bool waitUntilTakenOff(CliSession &session, const ModulePlace &place, const QString &serialNo,
+                       Progress &progress)
 {
-    progress.show(QStringLiteral("take %1 off %2")
-                      .arg(serialNo, PortText(session.ports(), session.state().ScanCommNo)));
+    progress.show(QStringLiteral("take %1 off %2").arg(serialNo, place.port.name()));
     for (;;) {
         QCoreApplication::processEvents();
         if (session.stopped())
             return false;
         WorkflowContext context = session.context();
-        if (SerialAtRememberedPlace(context) != serialNo) {
+        if (SerialAt(context, place) != serialNo) {
             progress.clear();
             return true;
         }
@@ -182,15 +184,15 @@ bool waitUntilTakenOff(CliSession &session, const QString &serialNo, Progress &p
     }
 }
 
-void tellSummary(const ProvisionRequest &request, const CliSession &session, int port,
-                 const Tally &tally, bool stopped)
+void tellSummary(const ProvisionRequest &request, const PortPlace &port, const Tally &tally,
+                 bool stopped)
 {
     const int modules = tally.modules();
     const int verified = int(tally.verified.size());
     const int failed = modules - verified;
     if (request.json) {
         WriteTo(stdout, JsonReport({{QStringLiteral("kind"), QStringLiteral("summary")},
-                                    {QStringLiteral("port"), PortJson(session.ports(), port)},
+                                    {QStringLiteral("port"), PortJson(port)},
                                     {QStringLiteral("modules"), modules},
                                     {QStringLiteral("verified"), verified},
                                     {QStringLiteral("failed"), failed},
@@ -202,7 +204,7 @@ void tellSummary(const ProvisionRequest &request, const CliSession &session, int
     WriteTo(stdout, QStringLiteral("%1 module%2 on %3: %4 verified, %5 failed%6\n")
                         .arg(modules)
                         .arg(modules == 1 ? QString() : QStringLiteral("s"))
-                        .arg(PortText(session.ports(), port))
+                        .arg(port.name())
                         .arg(verified)
                         .arg(failed)
                         .arg(stopped ? QStringLiteral(", stopped") : QString())
@@ -213,8 +215,8 @@ void tellSummary(const ProvisionRequest &request, const CliSession &session, int
 
 int RunProvision(CliSession &session, const ProvisionRequest &request)
 {
-    const int port = session.target().value_or(session.state().ScanCommNo);
-    if (port <= 0)
+    const PortPlace port = session.target().value_or(PortPlace(session.state().ScanCommNo));
+    if (port.isComNumber() && port.comNumber() <= 0)
         return UsageError(QStringLiteral("provision needs the bench's port: --port N or --device "
                                          "PATH"),
                           QStringLiteral("provision"));
@@ -232,7 +234,9 @@ int RunProvision(CliSession &session, const ProvisionRequest &request)
             WriteTo(stderr, "tx4040: no module IDs are left after 99\n");
             break;
         }
-        const WorkResult found = waitForModule(session, port, progress, told);
+        // The port is held from the module's find to its read-back.
+        std::optional<PortHold> hold;
+        const WorkResult found = waitForModule(session, port, progress, told, hold);
         if (found.outcome != Outcome::Success) {
             if (!session.stopped()) {
                 session.tellReasons(found);
@@ -243,6 +247,8 @@ int RunProvision(CliSession &session, const ProvisionRequest &request)
             break;
         }
         const QString serialNo = found.facts.serialNo;
+        // Where the module is now: its setting may have changed.
+        ModulePlace now = PlaceOf(found.facts);
         if (tally.verified.contains(serialNo)) {
             WriteTo(stderr, "tx4040: " + serialNo.toUtf8() +
                                 " was done earlier in this run (verified); it is left as it is\n");
@@ -259,11 +265,13 @@ int RunProvision(CliSession &session, const ProvisionRequest &request)
             }
             WorkflowContext context = session.context();
             const ApplyResult result = ApplyConfiguration(context, found.facts, wanted);
+            hold.reset();
+            now = PlaceOf(result.work.facts);
             if (result.work.facts.setting != found.facts.setting)
-                RememberSetting(session, session.state().ScanBaudRateNo);
+                KeepRememberedSetting(session);
             const ProvisionedModule module = provisioned(found.facts, result);
-            tell(request, PortJson(session.ports(), port), module, result);
-            TellLostAnswers(result, PortText(session.ports(), port));
+            tell(request, PortJson(port), module, result);
+            TellLostAnswers(result, port.name());
             if (result.work.outcome != Outcome::Success)
                 session.tellReasons(result.work);
             if (result.work.outcome == Outcome::Success) {
@@ -281,11 +289,12 @@ int RunProvision(CliSession &session, const ProvisionRequest &request)
             if (request.count && tally.verified.size() == *request.count)
                 break;
         }
-        if (!waitUntilTakenOff(session, serialNo, progress))
+        hold.reset();
+        if (!waitUntilTakenOff(session, now, serialNo, progress))
             break;
     }
     progress.clear();
-    tellSummary(request, session, port, tally, session.stopped());
+    tellSummary(request, port, tally, session.stopped());
     if (status != ExitStatus::Done)
         return status;
     return tally.failedWithId.isEmpty() ? ExitStatus::Done : ExitStatus::NoAnswer;

@@ -4,6 +4,8 @@
 
 namespace {
 
+// What every request begins with.
+constexpr char Prefix[] = "B00";
 // The module's baud codes: 0 to 9, then A and B.
 constexpr int BaudCodeCount = 12;
 // "B00" and the command letter.
@@ -30,15 +32,16 @@ constexpr Field FlagsField{6, 4};
 // reply position it reads (0: the reply is only an acknowledgement), and whether it
 // sets something in the module.
 constexpr CommandRow Vocabulary[] = {
-    {"read identity", 'B', 0, IdentityReplyLength, TextField.last(), false},
-    {"read version", 'V', 0, 0, TextField.last(), false},
-    {"read mode", 'G', 0, 0, ModeField.last(), false},
-    {"read polarity", 'A', 0, 0, FlagsField.last(), false},
-    {"set ID", 'C', 10, 0, 0, true},
-    {"set line setting", 'E', 1, 0, 0, true},
-    {"set mode", 'G', 1, 0, 0, true},
-    {"set polarity", 'A', 16, 0, 0, true},
-    {"set outputs, read inputs", 'F', 4, OutputsReplyLength, FlagsField.last(), false, true},
+    {"read identity", Letter::Identity, 0, IdentityReplyLength, TextField.last(), false},
+    {"read version", Letter::Version, 0, 0, TextField.last(), false},
+    {"read mode", Letter::Mode, 0, 0, ModeField.last(), false},
+    {"read polarity", Letter::Polarity, 0, 0, FlagsField.last(), false},
+    {"set ID", Letter::Id, 10, 0, 0, true},
+    {"set line setting", Letter::Setting, 1, 0, 0, true},
+    {"set mode", Letter::Mode, 1, 0, 0, true},
+    {"set polarity", Letter::Polarity, 16, 0, 0, true},
+    {"set outputs, read inputs", Letter::Outputs, 4, OutputsReplyLength, FlagsField.last(), false,
+     true},
 };
 
 QByteArray read(const QByteArray &reply, Field field)
@@ -57,30 +60,36 @@ QByteArray flagText(const FourFlags &flags)
 
 } // namespace
 
+QByteArray Request(char letter, const QByteArray &arguments)
+{
+    return Prefix + QByteArray(1, letter) + arguments;
+}
+
 QByteArray SetIdCommand(const QByteArray &serialNo, const QByteArray &id)
 {
-    return QByteArrayLiteral("B00C") + serialNo + id;
+    return Request(Letter::Id, serialNo + id);
 }
 
 std::optional<QByteArray> SetBaudRateCommand(int modeIndex)
 {
     if (modeIndex < 0 || modeIndex >= BaudCodeCount)
         return std::nullopt;
+    // The index as one hexadecimal digit: 10 and 11 are A and B.
     if (modeIndex == 10)
-        return QByteArrayLiteral("B00EA");
+        return Request(Letter::Setting, "A");
     if (modeIndex == 11)
-        return QByteArrayLiteral("B00EB");
-    return QByteArrayLiteral("B00E") + QByteArray::number(modeIndex);
+        return Request(Letter::Setting, "B");
+    return Request(Letter::Setting, QByteArray::number(modeIndex));
 }
 
 QByteArray SetPolarityCommand(const FourFlags &checked)
 {
-    return QByteArrayLiteral("B00A") + flagText(checked) + QByteArray(12, '0');
+    return Request(Letter::Polarity, flagText(checked) + QByteArray(12, '0'));
 }
 
 QByteArray SetOutputsCommand(const FourFlags &on)
 {
-    return QByteArrayLiteral("B00F") + flagText(on);
+    return Request(Letter::Outputs, flagText(on));
 }
 
 QByteArray ReplyModuleId(const QByteArray &reply)
@@ -115,7 +124,7 @@ QByteArray ReplyInputStates(const QByteArray &reply)
 
 const CommandRow *CommandRowOf(const QByteArray &command)
 {
-    if (!command.startsWith("B00") || command.size() <= CommandLetterIndex)
+    if (!command.startsWith(Prefix) || command.size() <= CommandLetterIndex)
         return nullptr;
     const char letter = command.at(CommandLetterIndex);
     const qsizetype arguments = command.size() - CommandLetterIndex - 1;

@@ -6,17 +6,19 @@
 #include <array>
 #include <optional>
 
-// The module's vocabulary. Every command begins with "B00" and a command letter.
-namespace Command {
-inline const QByteArray ReadIdentity = QByteArrayLiteral("B00B");
-inline const QByteArray ReadVersion = QByteArrayLiteral("B00V");
-inline const QByteArray ReadMode = QByteArrayLiteral("B00G");
-inline const QByteArray ReadPolarity = QByteArrayLiteral("B00A");
-inline const QByteArray SetModeHold = QByteArrayLiteral("B00GH");
-inline const QByteArray SetModeNormal = QByteArrayLiteral("B00GS");
-inline const QByteArray FactoryPolarity = QByteArrayLiteral("B00A0000000000000000");
-inline const QByteArray FactoryBaudRate = QByteArrayLiteral("B00E5");
-} // namespace Command
+// The letter after "B00" of each of the module's requests, written here once.
+namespace Letter {
+inline constexpr char Identity = 'B';
+inline constexpr char Version = 'V';
+inline constexpr char Mode = 'G';
+inline constexpr char Polarity = 'A';
+inline constexpr char Id = 'C';
+inline constexpr char Setting = 'E';
+inline constexpr char Outputs = 'F';
+} // namespace Letter
+
+// A request of the module's: "B00", its letter, then its arguments.
+QByteArray Request(char letter, const QByteArray &arguments = {});
 
 // Four flags, one per input or output, first to fourth.
 using FourFlags = std::array<bool, 4>;
@@ -40,6 +42,19 @@ std::optional<QByteArray> SetBaudRateCommand(int modeIndex);
 QByteArray SetPolarityCommand(const FourFlags &checked);
 // "B00F" + DO1..DO4 as "1"/"0".
 QByteArray SetOutputsCommand(const FourFlags &on);
+
+// The module's vocabulary, as the workflows send it.
+namespace Command {
+inline const QByteArray ReadIdentity = Request(Letter::Identity);
+inline const QByteArray ReadVersion = Request(Letter::Version);
+inline const QByteArray ReadMode = Request(Letter::Mode);
+inline const QByteArray ReadPolarity = Request(Letter::Polarity);
+inline const QByteArray SetModeHold = Request(Letter::Mode, "H");
+inline const QByteArray SetModeNormal = Request(Letter::Mode, "S");
+// The factory's: no input inverted, and the line setting of index 5.
+inline const QByteArray FactoryPolarity = SetPolarityCommand({});
+inline const QByteArray FactoryBaudRate = Request(Letter::Setting, "5");
+} // namespace Command
 
 // Reply fields, by 1-based position counted from the reply's line feed. They never
 // read past the reply: a field the reply is too short for comes back shorter.

@@ -30,9 +30,10 @@ PortAccess::~PortAccess()
 {
     if (IsOpen())
         ClosePort();
+    closeDevice();
 }
 
-bool PortAccess::OpenPort(int portNumber, const QString &modeString)
+bool PortAccess::OpenPort(const PortPlace &place, const QString &modeString)
 {
     if (IsOpen())
         ClosePort();
@@ -42,14 +43,31 @@ bool PortAccess::OpenPort(int portNumber, const QString &modeString)
     m_settingRefused = false;
     m_lost = false;
     if (isTraced()) {
-        m_traceName = m_map.portName(portNumber);
+        m_traceName = place.name();
         m_traceMode = modeString;
     }
+    // Within a hold, the device kept for this place is set again; anything else open
+    // goes first.
+    if (!keptFor(place)) {
+        closeDevice();
+        if (!openDevice(place))
+            return false;
+    }
+    m_open = true;
+    ++m_successfulOpens;
+    traceEvent(QStringLiteral("open"));
+    setLine(place, modeString);
+    return true;
+}
 
-    const QString device = m_map.devicePath(portNumber);
+bool PortAccess::openDevice(const PortPlace &place)
+{
+    const QString device = m_map.devicePath(place);
     if (device.isEmpty())
-        return openFailed(portNumber, device, QStringLiteral("no serial device by that number"));
-    m_portName = placeName(portNumber, device);
+        return openFailed(place, device,
+                          place.isComNumber() ? QStringLiteral("no serial device by that number")
+                                              : QStringLiteral("not a serial device"));
+    m_portName = placeName(place, device);
 
     // The lock comes first, on the first descriptor: a port another program holds is
     // never reconfigured under it. The same descriptor reads the settings found, which
@@ -58,28 +76,40 @@ bool PortAccess::OpenPort(int portNumber, const QString &modeString)
     QString reason;
     m_lock = OpenLocked(device, reason);
     if (!m_lock.isValid())
-        return openFailed(portNumber, device, reason);
+        return openFailed(place, device, reason);
     std::unique_ptr<FoundLine> found = FoundLine::read(m_lock.get());
     if (!found) {
         m_lock.reset();
-        return openFailed(portNumber, device, QStringLiteral("not a terminal"));
+        return openFailed(place, device, QStringLiteral("not a terminal"));
     }
 
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(device);
     if (!port->open(QIODevice::ReadWrite)) {
         m_lock.reset();
-        return openFailed(portNumber, device, port->errorString());
+        return openFailed(place, device, port->errorString());
     }
 
     m_port = std::move(port);
     m_foundSettings = std::move(found);
     m_devicePath = device;
-    ++m_successfulOpens;
-    traceEvent(QStringLiteral("open"));
-    askLowLatency();
-    applyModeString(portNumber, modeString);
+    m_devicePlace = place;
     return true;
+}
+
+bool PortAccess::keptFor(const PortPlace &place) const
+{
+    // A device that went away while it was kept, or a link that leads elsewhere now,
+    // is opened anew.
+    return m_port && place == m_devicePlace && !deviceLost() &&
+           WaitForInput(int(m_port->handle()), 0) != LineWait::HungUp &&
+           m_map.devicePath(place) == m_devicePath;
+}
+
+void PortAccess::setLine(const PortPlace &place, const QString &modeString)
+{
+    askLowLatency();
+    applyModeString(place, modeString);
 }
 
 void PortAccess::askLowLatency()
@@ -92,21 +122,21 @@ void PortAccess::askLowLatency()
                    QStringLiteral("refused: ") + m_lowLatency.refusal());
 }
 
-QString PortAccess::placeName(int portNumber, const QString &device) const
+QString PortAccess::placeName(const PortPlace &place, const QString &device)
 {
     // A given device is named by its path alone.
-    if (device.isEmpty() || m_map.isGivenDevice(portNumber))
-        return m_map.portName(portNumber);
-    return QStringLiteral("%1 (%2)").arg(m_map.portName(portNumber), device);
+    if (device.isEmpty() || !place.isComNumber())
+        return place.name();
+    return QStringLiteral("%1 (%2)").arg(place.name(), device);
 }
 
-bool PortAccess::openFailed(int portNumber, const QString &device, const QString &reason)
+bool PortAccess::openFailed(const PortPlace &place, const QString &device, const QString &reason)
 {
-    const PortDiagnosis diagnosis = DiagnosePort(m_map, portNumber);
+    const PortDiagnosis diagnosis = DiagnosePort(m_map, place);
     const bool explained = diagnosis.state != PortDiagnosis::State::Ok &&
                            diagnosis.state != PortDiagnosis::State::Missing;
     const QString where = device.isEmpty() ? diagnosis.device : device;
-    m_lastOpenFailure = placeName(portNumber, where) + QStringLiteral(": ") +
+    m_lastOpenFailure = placeName(place, where) + QStringLiteral(": ") +
                         (explained ? diagnosis.text() : reason);
     // A number that names nothing is the search's daily bread; anything else the user
     // should hear of.
@@ -119,7 +149,7 @@ bool PortAccess::openFailed(int portNumber, const QString &device, const QString
     return false;
 }
 
-void PortAccess::applyModeString(int portNumber, const QString &modeString)
+void PortAccess::applyModeString(const PortPlace &place, const QString &modeString)
 {
     const auto settings = ParseModeString(modeString);
     const bool applied = settings && m_port->setBaudRate(settings->baudRate) &&
@@ -139,17 +169,17 @@ void PortAccess::applyModeString(int portNumber, const QString &modeString)
     if (notTaken.isEmpty())
         return;
     m_settingRefused = true;
-    m_linkFailure = m_portName + QStringLiteral(": ") + notTaken + simulatorHint(portNumber);
+    m_linkFailure = m_portName + QStringLiteral(": ") + notTaken + simulatorHint(place);
     qCWarning(lcLink, "%s", qPrintable(m_linkFailure));
     traceEvent(QStringLiteral("setting-refused"), {}, notTaken);
 }
 
-QString PortAccess::simulatorHint(int portNumber)
+QString PortAccess::simulatorHint(const PortPlace &place)
 {
     // A simulated module's pseudo-terminal, and a program run without the library that
     // makes it carry parity: not a driver's fault, and easily mended. Said once.
     const QString library =
-        m_simulatorHintGiven ? QString() : m_map.simulatorLineLibrary(portNumber);
+        m_simulatorHintGiven ? QString() : m_map.simulatorLineLibrary(place);
     if (library.isEmpty() || !IsPseudoTerminal(m_devicePath) ||
         qgetenv("LD_PRELOAD").contains(QFile::encodeName(QFileInfo(library).fileName())))
         return {};
@@ -157,34 +187,56 @@ QString PortAccess::simulatorHint(int portNumber)
     return QStringLiteral("; this is a simulated module's pseudo-terminal, which carries parity "
                           "only for a program run with its line library: tx4040-sim --port %1 "
                           "... -- tx4040 ..., or LD_PRELOAD=%2 tx4040 ...")
-        .arg(portNumber)
-        .arg(library);
+        .arg(place.numberText(), library);
 }
 
 void PortAccess::ClosePort()
 {
-    if (!m_port)
+    if (!IsOpen())
         return;
+    m_open = false;
     // Whatever is still queued goes: a close would otherwise wait for a stuck line to
     // drain, up to the driver's closing wait of 30 s.
     m_port->clear(QSerialPort::Output);
     m_lowLatency.restore(int(m_port->handle()));
+    if (m_holds > 0 && !deviceLost())
+        m_foundSettings->restoreLine(int(m_port->handle()));
+    else
+        closeDevice();
+    traceEvent(QStringLiteral("close"));
+}
+
+void PortAccess::closeDevice()
+{
+    if (!m_port)
+        return;
     // QSerialPort puts back the settings it found at open as it closes.
     m_port->close();
     m_port.reset();
     m_lock.reset();
     m_foundSettings.reset();
-    traceEvent(QStringLiteral("close"));
+    m_devicePlace = {};
 }
 
 bool PortAccess::IsOpen() const
 {
-    return m_port != nullptr;
+    return m_open;
+}
+
+void PortAccess::beginHold()
+{
+    ++m_holds;
+}
+
+void PortAccess::endHold()
+{
+    if (m_holds > 0 && --m_holds == 0 && !m_open)
+        closeDevice();
 }
 
 void PortAccess::writeOut(const char *bytes, int count)
 {
-    if (!m_port)
+    if (!IsOpen())
         return;
     if (deviceLost()) {
         noticeLost();
@@ -218,13 +270,13 @@ void PortAccess::WriteBlock(const char *bytes, int count)
 void PortAccess::DiscardInput()
 {
     // Both what the driver holds and what QSerialPort has read ahead into its buffer.
-    if (m_port)
+    if (IsOpen())
         m_port->clear(QSerialPort::Input);
 }
 
 PortAccess::ReadResult PortAccess::ReadByte(quint8 &byte)
 {
-    if (!m_port)
+    if (!IsOpen())
         return ReadResult::Lost;
     if (deviceLost()) {
         noticeLost();

@@ -13,13 +13,17 @@
 class QSerialPort;
 
 // The serial port of the link: at most one port open at a time, opened for exclusive
-// use by its number with a mode string, read one byte at a time with a 1 ms limit,
+// use by its place with a mode string, read one byte at a time with a 1 ms limit,
 // written with a fixed pause after each write. The port's own settings are read at
 // open and put back at close.
 //
 // Exclusive use is held three ways, as other serial programs look for it: an advisory
 // lock (flock) on the device, taken before anything touches the line; Qt's lock file;
-// and the terminal's exclusive mode.
+// and the terminal's exclusive mode. While a hold lasts (PortHold), the port's descriptor
+// and locks stay taken from its first open until the hold ends: a close puts the line's
+// settings back and keeps the descriptor, and the next open of the same place sets the
+// line again on it. No other program can take the port between the steps of one piece
+// of work, and DTR and RTS do not drop between them as they would on a real close.
 class PortAccess
 {
 public:
@@ -39,7 +43,7 @@ public:
     // the port at the line settings it had before, and the open still counts. So does a
     // setting the driver did not take (LinkFailure() says which), but then no exchange
     // on this opening is answered.
-    bool OpenPort(int portNumber, const QString &modeString);
+    bool OpenPort(const PortPlace &place, const QString &modeString);
     // Why the last open failed, in words a technician can act on ("COM3 (/dev/ttyUSB0):
     // permission denied: ..."); empty after an open that succeeded.
     const QString &LastOpenFailure() const { return m_lastOpenFailure; }
@@ -60,9 +64,14 @@ public:
     // How many opens have succeeded on this link.
     int SuccessfulOpens() const { return m_successfulOpens; }
     // Discards what has not been sent yet, so that a stuck line cannot hold the close,
-    // puts the port's own settings back and closes it. Only after a successful open.
+    // puts the port's own settings back and closes it (within a hold: keeps it). Only
+    // after a successful open.
     void ClosePort();
     bool IsOpen() const;
+
+    // A hold begins or ends (PortHold); the last end closes a port kept open for it.
+    void beginHold();
+    void endHold();
 
     // Each write returns once its bytes have left the port, as a synchronous write
     // does; then its pause begins: 1 ms after a byte, 5 ms after a block.
@@ -89,16 +98,25 @@ public:
                     const QString &detail = {}) const;
 
 private:
+    // Opens the device anew: lock, terminal, Qt's port. False, having said why, where it
+    // will not open.
+    bool openDevice(const PortPlace &place);
+    // The kept descriptor still serves this place: the same device, not gone.
+    bool keptFor(const PortPlace &place) const;
+    // Closes the device for good: settings and locks put back.
+    void closeDevice();
+    // The line set as the mode string says, on a device just opened or kept.
+    void setLine(const PortPlace &place, const QString &modeString);
     void askLowLatency();
-    void applyModeString(int portNumber, const QString &modeString);
+    void applyModeString(const PortPlace &place, const QString &modeString);
     // Where a simulated module's pseudo-terminal did not take parity: how to run the
     // program so that it does, the first time. Empty elsewhere.
-    QString simulatorHint(int portNumber);
+    QString simulatorHint(const PortPlace &place);
     void writeOut(const char *bytes, int count);
     // "COM3 (/dev/ttyUSB0)", or a given device's path.
-    QString placeName(int portNumber, const QString &device) const;
-    // Keeps why port n did not open; the diagnosis's reason where it finds one.
-    bool openFailed(int portNumber, const QString &device, const QString &reason);
+    static QString placeName(const PortPlace &place, const QString &device);
+    // Keeps why the port did not open; the diagnosis's reason where it finds one.
+    bool openFailed(const PortPlace &place, const QString &device, const QString &reason);
     bool deviceLost() const;
     // Keeps, and logs, the loss of the device once for each opening.
     void noticeLost();
@@ -123,6 +141,24 @@ private:
     QString m_devicePath;
     bool m_lost = false;
     bool m_simulatorHintGiven = false;
+    // Open as the workflows see it; the device may stay open beyond it for a hold.
+    bool m_open = false;
+    int m_holds = 0;
+    PortPlace m_devicePlace;
+};
+
+// Holds the port for a piece of work, from its first open to the end of the scope
+// (nested holds end with the outermost).
+class PortHold
+{
+public:
+    explicit PortHold(PortAccess &port) : m_port(port) { m_port.beginHold(); }
+    ~PortHold() { m_port.endHold(); }
+    PortHold(const PortHold &) = delete;
+    PortHold &operator=(const PortHold &) = delete;
+
+private:
+    PortAccess &m_port;
 };
 
 // Keeps a port open for one workflow: closes it on every way out of the scope,
@@ -130,8 +166,8 @@ private:
 class OpenedPort
 {
 public:
-    OpenedPort(PortAccess &port, int portNumber, const QString &modeString)
-        : m_port(port), m_open(port.OpenPort(portNumber, modeString))
+    OpenedPort(PortAccess &port, const PortPlace &place, const QString &modeString)
+        : m_port(port), m_open(port.OpenPort(place, modeString))
     {}
     ~OpenedPort()
     {

@@ -4,13 +4,13 @@
 
 #include "port_system.h"
 
-PortDiagnosis DiagnosePort(const PortMap &map, int portNumber)
+PortDiagnosis DiagnosePort(const PortMap &map, const PortPlace &place)
 {
     PortDiagnosis d;
-    d.device = map.mappedPath(portNumber);
+    d.device = map.mappedPath(place);
     if (d.device.isEmpty())
         return d;
-    if (map.isStaleLink(portNumber)) {
+    if (map.isStaleLink(place)) {
         d.state = PortDiagnosis::State::Stale;
         return d;
     }

@@ -37,4 +37,4 @@ struct PortDiagnosis
 };
 
 // Looks at what port n names without opening it: nothing reaches the device.
-PortDiagnosis DiagnosePort(const PortMap &map, int portNumber);
+PortDiagnosis DiagnosePort(const PortMap &map, const PortPlace &place);

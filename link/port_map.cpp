@@ -1,70 +1,41 @@
 #include "port_map.h"
 
 #include "link_owner.h"
-#include "system_consoles.h"
+#include "port_enumeration.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSerialPortInfo>
 
 #include <algorithm>
 
-namespace {
-
-QString systemPortDevice(int portNumber)
-{
-    // A system console is no port of the program's: a probe frame would land on it.
-    const QStringList consoles = SystemConsoleDevices();
-    QStringList devices;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-        const QString device = info.systemLocation();
-        if (!consoles.contains(device) && !consoles.contains(QFileInfo(device).canonicalFilePath()))
-            devices.append(device);
-    }
-    std::sort(devices.begin(), devices.end(), NaturalLess);
-    if (portNumber > devices.size())
-        return {}; // past the system's list: nothing to open
-    return devices.at(portNumber - 1);
-}
-
-} // namespace
-
 PortMap::PortMap(QString portsFolder) : m_portsFolder(std::move(portsFolder)) {}
 
-QString PortMap::devicePath(int portNumber) const
+QString PortMap::devicePath(const PortPlace &place) const
 {
-    const QString device = mappedPath(portNumber);
-#ifdef Q_OS_WIN
-    return device;
-#else
+    const QString device = mappedPath(place);
     // A console is never probed; a link that a simulated module left behind may lead to
     // another program's terminal by now.
-    if (device.isEmpty() || !IsTerminalDevice(device) || IsConsole(device) ||
-        isStaleLink(portNumber))
+    if (device.isEmpty() || !IsPortDevice(device) || isStaleLink(place))
         return {};
     return device;
-#endif
 }
 
-QString PortMap::mappedPath(int portNumber) const
+QString PortMap::mappedPath(const PortPlace &place) const
 {
+    if (!place.isComNumber())
+        return QFileInfo(place.givenDevice()).canonicalFilePath();
     // Any number from 1: the scan searches 1 to 16, but a remembered place, or a ports
     // folder entry, may name a higher one.
+    const int portNumber = place.comNumber();
     if (portNumber < 1)
         return {};
-    if (isGivenDevice(portNumber))
-        return QFileInfo(m_givenDevice).canonicalFilePath();
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(portNumber);
-#else
     if (usesPortsFolder()) {
         // canonicalFilePath() resolves every link and is empty for a dangling one.
         return QFileInfo(m_portsFolder + QStringLiteral("/COM%1").arg(portNumber))
             .canonicalFilePath();
     }
-    return systemPortDevice(portNumber);
-#endif
+    return SystemPortDevice(portNumber);
 }
 
 int PortMap::numberOf(const QString &device) const
@@ -80,39 +51,23 @@ int PortMap::numberOf(const QString &device) const
     return 0;
 }
 
-PortMap PortMap::withGivenDevice(const QString &device) const
+PortPlace PortMap::placeOf(const QString &device) const
 {
-    PortMap map(*this);
-    map.m_givenDevice = device;
-    return map;
+    const int number = numberOf(device);
+    return number != 0 ? PortPlace(number) : PortPlace::device(device);
 }
 
-bool PortMap::isGivenDevice(int portNumber) const
+bool PortMap::isStaleLink(const PortPlace &place) const
 {
-    return portNumber == GivenDeviceNumber && !m_givenDevice.isEmpty();
+    return place.isComNumber() && usesPortsFolder() &&
+           LinkOwner::isGone(m_portsFolder + QStringLiteral("/COM%1").arg(place.comNumber()));
 }
 
-QString PortMap::portName(int portNumber) const
+QString PortMap::simulatorLineLibrary(const PortPlace &place) const
 {
-    return isGivenDevice(portNumber) ? m_givenDevice : QStringLiteral("COM%1").arg(portNumber);
-}
-
-QString PortMap::numberText(int portNumber) const
-{
-    return isGivenDevice(portNumber) ? m_givenDevice : QString::number(portNumber);
-}
-
-bool PortMap::isStaleLink(int portNumber) const
-{
-    return usesPortsFolder() &&
-           LinkOwner::isGone(m_portsFolder + QStringLiteral("/COM%1").arg(portNumber));
-}
-
-QString PortMap::simulatorLineLibrary(int portNumber) const
-{
-    if (!usesPortsFolder() || isGivenDevice(portNumber))
+    if (!place.isComNumber() || !usesPortsFolder())
         return {};
-    return LinkOwner::lineLibrary(m_portsFolder + QStringLiteral("/COM%1").arg(portNumber));
+    return LinkOwner::lineLibrary(m_portsFolder + QStringLiteral("/COM%1").arg(place.comNumber()));
 }
 
 bool PortMap::usesPortsFolder() const

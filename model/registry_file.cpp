@@ -1,18 +1,11 @@
 #include "registry_file.h"
 
-#include "unique_fd.h"
+#include "durable_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -24,35 +17,6 @@ QString storedPath(const QString &filePath)
     return canonical.isEmpty() ? filePath : canonical;
 }
 
-// A rename lasts through a power failure only once its folder is on disk too.
-void syncFolder(const QString &filePath)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(filePath).absolutePath());
-    const UniqueFd fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.isValid())
-        ::fsync(fd.get());
-}
-
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Gives the new file the owner and mode of the one it replaces, so that a save run by
-// root does not take the user's file away, and a file made read-only stays so. Only
-// root may give a file away: anyone else's new file stays their own, which is why a
-// failure here does not stop the save.
-void keepOwnerAndMode(int fd, const QString &replaced)
-{
-    struct stat old = {};
-    struct stat fresh = {};
-    if (::stat(QFile::encodeName(replaced).constData(), &old) != 0 || ::fstat(fd, &fresh) != 0)
-        return;
-    if (old.st_uid != fresh.st_uid || old.st_gid != fresh.st_gid) [[maybe_unused]]
-        const int given = ::fchown(fd, old.st_uid, old.st_gid);
-    ::fchmod(fd, old.st_mode & 07777);
-}
-
 // Keeps the bytes of a file that a link leads to in a file of its own: linking the
 // link would only give a second way to the bytes that the save is about to replace.
 // Empty once done, else why not.
@@ -60,11 +24,13 @@ QString copyAside(const QString &source, const QString &bad)
 {
     QFile from(source);
     QSaveFile to(bad);
-    struct stat status = {};
-    if (!from.open(QIODevice::ReadOnly) || ::fstat(from.handle(), &status) != 0)
+    if (!from.open(QIODevice::ReadOnly))
         return from.errorString();
-    if (!to.open(QIODevice::WriteOnly) || ::fchmod(to.handle(), status.st_mode & 07777) != 0)
+    if (!to.open(QIODevice::WriteOnly))
         return to.errorString();
+    if (const QString failure = DurableFile::CopyMode(from.handle(), to.handle());
+        !failure.isEmpty())
+        return failure;
     for (;;) {
         const QByteArray chunk = from.read(64 * 1024);
         if (chunk.isEmpty())
@@ -74,11 +40,13 @@ QString copyAside(const QString &source, const QString &bad)
     }
     if (!from.atEnd())
         return from.errorString();
-    if (!to.flush() || ::fsync(to.handle()) != 0)
-        return systemError();
+    if (!to.flush())
+        return to.errorString();
+    if (const QString failure = DurableFile::Sync(to.handle()); !failure.isEmpty())
+        return failure;
     if (!to.commit())
         return to.errorString();
-    syncFolder(bad);
+    DurableFile::SyncFolderOf(bad);
     return {};
 }
 
@@ -211,7 +179,7 @@ bool RegistryFile::setAside() const
     }
     // A hard link keeps the unreadable file in its place until the fresh one replaces
     // it, so a crash in between still leaves one of the two there.
-    if (::link(QFile::encodeName(m_filePath).constData(), QFile::encodeName(bad).constData()) == 0)
+    if (DurableFile::HardLink(m_filePath, bad))
         return true;
     QFile file(m_filePath);
     return file.rename(bad) ||
@@ -227,16 +195,16 @@ bool RegistryFile::rewrite(const RegistryText &text) const
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
-    keepOwnerAndMode(file.handle(), stored);
+    DurableFile::KeepOwnerAndMode(file.handle(), stored);
     passStep(RegistryWriteStep::TempOpened);
     if (file.write(bytes) != bytes.size() || !file.flush())
         return fail(file.errorString());
-    if (::fsync(file.handle()) != 0)
-        return fail(systemError());
+    if (const QString failure = DurableFile::Sync(file.handle()); !failure.isEmpty())
+        return fail(failure);
     passStep(RegistryWriteStep::Synced);
     if (!file.commit())
         return fail(file.errorString());
-    syncFolder(stored);
+    DurableFile::SyncFolderOf(stored);
     passStep(RegistryWriteStep::Committed);
     return true;
 }

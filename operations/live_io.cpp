@@ -33,7 +33,7 @@ void runCycles(WorkflowContext &c)
             c.window.processMessages();
             services.sleepUntilUs(start + i * 1000LL);
         }
-        const QByteArray command = SetOutputsCommand(c.choices.controls().outputs);
+        const QByteArray command = SetOutputsCommand(c.window.outputs());
         if (!c.exchange.SendCommand(command))
             return;
         // Other lengths are exchanges all the same, whose inputs are not read.
@@ -46,7 +46,7 @@ void runCycles(WorkflowContext &c)
 
 } // namespace
 
-WorkResult ProcessModule(WorkflowContext &c)
+WorkResult ProcessModule(WorkflowContext &c, const LiveRequest &request)
 {
     if (!c.state.ModuleFound)
         return ShowOutcome(c, Outcome::Refusal, MessageRow::StartScanModule);
@@ -60,18 +60,17 @@ WorkResult ProcessModule(WorkflowContext &c)
     const RunningFlag running(c.state);
     c.liveStop.clear();
     Work work(c, Activity::LiveReady);
-    const OpenedPort opened(c.port, c.state.ScanCommNo, c.state.ScanBaudRate);
+    const OpenedPort opened(c.port, request.place.port, request.place.setting());
     if (!opened.isOpen()) {
         work.addReason(Reason::Kind::PortNotOpened, c.port.LastOpenFailure());
         work.finish(Outcome::Failure, MessageRow::OpenCom,
                     c.text(MessageRow::OpenCom) + QStringLiteral(" : ") +
-                        c.port.portMap().numberText(c.state.ScanCommNo) + u' ' +
-                        c.text(MessageRow::Error));
+                        request.place.port.numberText() + u' ' + c.text(MessageRow::Error));
         return work.result();
     }
-    work.facts().port = c.state.ScanCommNo;
+    work.facts().port = request.place.port.comNumber();
     work.facts().device = c.port.DevicePath();
-    work.facts().setting = c.state.ScanBaudRate;
+    work.facts().setting = request.place.setting();
     // The lamp blinks while the operator can still click.
     work.switchTo(Activity::Live);
     runCycles(c);
@@ -89,6 +88,6 @@ WorkResult ProcessModule(WorkflowContext &c)
 
 void AllOutputs(WorkflowContext &c)
 {
-    const bool on = !c.choices.controls().outputs[0];
+    const bool on = !c.window.outputs()[0];
     c.window.setOutputs({on, on, on, on});
 }

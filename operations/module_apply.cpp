@@ -14,21 +14,11 @@ constexpr int PauseMs = 100;
 // Reads of the ID, mode and polarity: as many as the change had.
 constexpr int ReadBackTries = 2;
 
-// The values a setting workflow sends, as the window's controls would hold them.
-class FixedChoices : public OperatorChoices
-{
-public:
-    explicit FixedChoices(const ControlValues &values) : m_values(values) {}
-    ControlValues controls() const override { return m_values; }
-
-private:
-    ControlValues m_values;
-};
-
 class Applying
 {
 public:
-    Applying(WorkflowContext &context, const ModuleFacts &found) : m_c(context)
+    Applying(WorkflowContext &context, const ModuleFacts &found)
+        : m_c(context), m_place(PlaceOf(found))
     {
         m_result.work.outcome = Outcome::Success;
         m_result.work.facts = found;
@@ -42,36 +32,35 @@ public:
 
 private:
     ModuleFacts &facts() { return m_result.work.facts; }
-    ControlValues controlsNow();
     // The value's entry; false when nothing is to be sent for it: the module has it
     // already, or a value before it failed.
     bool needsSending(AppliedValue &value);
-    // Runs a setting workflow with these values; what happened.
-    WorkResult change(WorkResult (*workflow)(WorkflowContext &), const ControlValues &values);
+    // Runs a setting workflow with this request; what happened.
+    template <typename Request>
+    WorkResult change(WorkResult (*workflow)(WorkflowContext &, const Request &),
+                      const Request &request)
+    {
+        const WorkResult part = workflow(m_c, request);
+        m_result.work.include(part);
+        m_result.sentAnything = m_result.sentAnything || part.portOpened;
+        return part;
+    }
     // After a read-back: verified when it read back as wanted, else failed, and why.
     void settle(AppliedValue &value, bool answered);
     void fail(AppliedValue &value, const QString &reason);
     // "B00B" answered by the module that was read, at the port as it is open now.
     bool identityAnswered() { return IdentityAnswered(m_c, facts().serialNo); }
-    bool readBack(const QString &setting, int tries, const std::function<bool()> &read)
+    bool readBack(int tries, const std::function<bool()> &read)
     {
-        return ReadAtSetting(m_c, setting, tries, read, m_result.work);
+        return ReadAt(m_c, m_place, tries, read, m_result.work);
     }
 
     WorkflowContext &m_c;
+    // Where the module is talked to: it follows the module's line setting.
+    ModulePlace m_place;
     ApplyResult m_result;
     bool m_failed = false;
 };
-
-ControlValues Applying::controlsNow()
-{
-    ControlValues values;
-    values.moduleId = facts().id;
-    values.baudRateIndex = int(BaudRateModes().indexOf(facts().setting));
-    values.mode = facts().mode.value_or(OutputMode::Hold);
-    values.polarity = facts().polarity.value_or(FourFlags{});
-    return values;
-}
 
 bool Applying::needsSending(AppliedValue &value)
 {
@@ -81,17 +70,6 @@ bool Applying::needsSending(AppliedValue &value)
         return false;
     }
     return !m_failed;
-}
-
-WorkResult Applying::change(WorkResult (*workflow)(WorkflowContext &), const ControlValues &values)
-{
-    const FixedChoices choices(values);
-    WorkflowContext inner{m_c.window, choices,      m_c.liveStop, m_c.state, m_c.messages,
-                          m_c.port,   m_c.exchange, m_c.settings, m_c.tone};
-    const WorkResult part = workflow(inner);
-    m_result.work.include(part);
-    m_result.sentAnything = m_result.sentAnything || part.portOpened;
-    return part;
 }
 
 void Applying::fail(AppliedValue &value, const QString &reason)
@@ -121,12 +99,9 @@ void Applying::applyId(const QString &wanted)
         AppliedValue{QStringLiteral("id"), facts().id, wanted, {}, ValueCheck::NotTried});
     if (!needsSending(value))
         return;
-    ControlValues values = controlsNow();
-    values.moduleId = wanted;
-    if (change(SetModuleId, values).outcome != Outcome::Success)
+    if (change(SetModuleId, IdRequest{m_place, wanted}).outcome != Outcome::Success)
         return fail(value, {});
-    const bool answered =
-        readBack(m_c.state.ScanBaudRate, ReadBackTries, [this] { return identityAnswered(); });
+    const bool answered = readBack(ReadBackTries, [this] { return identityAnswered(); });
     if (answered)
         value.after = QString::fromLatin1(ReplyModuleId(m_c.exchange.LastReply()));
     settle(value, answered);
@@ -154,11 +129,9 @@ void Applying::applyModeAndPolarity(std::optional<OutputMode> wantedMode,
                                ValueCheck::NotTried};
     const bool differs = mode != modeBefore || polarity != polarityBefore;
     if (differs && !m_failed) {
-        ControlValues values = controlsNow();
-        values.mode = mode;
-        values.polarity = polarity;
-        if (change(SetModuleMode, values).outcome == Outcome::Success) {
-            const bool answered = readBack(m_c.state.ScanBaudRate, ReadBackTries, [&] {
+        if (change(SetModuleMode, ModeRequest{m_place, mode, polarity}).outcome ==
+            Outcome::Success) {
+            const bool answered = readBack(ReadBackTries, [&] {
                 if (!m_c.exchange.SendCommand(Command::ReadMode))
                     return false;
                 modeValue.after =
@@ -198,16 +171,13 @@ void Applying::applyModeAndPolarity(std::optional<OutputMode> wantedMode,
 
 void Applying::applySetting(int wantedIndex)
 {
-    const SharedState before = m_c.state;
-    const QString &oldSetting = before.ScanBaudRate;
+    const QString oldSetting = m_place.setting();
     const QString newSetting = BaudRateModes().at(wantedIndex);
     AppliedValue &value = m_result.values.emplace_back(AppliedValue{
         QStringLiteral("setting"), facts().setting, newSetting, {}, ValueCheck::NotTried});
     if (!needsSending(value))
         return;
-    ControlValues values = controlsNow();
-    values.baudRateIndex = wantedIndex;
-    const WorkResult sent = change(SetModuleBaudRate, values);
+    const WorkResult sent = change(SetModuleBaudRate, SettingRequest{m_place, wantedIndex});
     // An answer that was not read does not tell whether the module switched: where it
     // answers now does.
     value.acknowledgementLost = sent.outcome != Outcome::Success &&
@@ -215,11 +185,12 @@ void Applying::applySetting(int wantedIndex)
     if (sent.outcome != Outcome::Success && !value.acknowledgementLost)
         return fail(value, {});
     const bool lost = value.acknowledgementLost;
-    switch (FollowSettingChange(m_c, facts().serialNo, wantedIndex, before, m_result.work)) {
+    switch (FollowSettingChange(m_c, facts().serialNo, m_place, wantedIndex, m_result.work)) {
     case SettingFound::AtNew:
         value.after = newSetting;
         value.check = ValueCheck::Verified;
         facts().setting = newSetting;
+        m_place.settingIndex = wantedIndex;
         return;
     case SettingFound::Nowhere:
         fail(value, (lost ? QStringLiteral("the module's answer to %1 was lost, and it answers "
@@ -229,8 +200,10 @@ void Applying::applySetting(int wantedIndex)
                         .arg(newSetting, oldSetting));
         value.check = ValueCheck::Lost;
         // Acknowledged: the remembered setting is the new one from here on.
-        if (!lost)
+        if (!lost) {
             facts().setting = newSetting;
+            m_place.settingIndex = wantedIndex;
+        }
         return;
     case SettingFound::AtOld:
         fail(value, (lost ? QStringLiteral("the module's answer to %1 was lost, and it still "

@@ -59,15 +59,15 @@ struct ApplyResult
     bool sentAnything = false;
 };
 
-// Gives the module read at the remembered place (ScanCommNo at ScanBaudRate; `found` is
-// what that read said of it) the values wanted that it does not have: the ID, then the
+// Gives the module that a read found (`found` is what that read said of it, and where) the
+// values wanted that it does not have: the ID, then the
 // mode together with the polarity, then the line setting, last, since it moves the line.
 // Each change goes as the window's button sends it and is then read back: "B00B" for the
 // ID; "B00G" and "B00A" for mode and polarity; "B00B" at the new setting, up to three
 // times 100 ms apart after a first pause (the module may restart), then once at the old
 // setting to tell a setting not taken from a module lost. After the first value that
-// fails, nothing more is sent. The remembered setting follows the module: to the new one
-// once it answers there or has acknowledged it, back to the old one where it still
-// answers there.
+// fails, nothing more is sent. Where the module was found at the remembered place, the
+// remembered setting follows it: to the new one once it answers there or has
+// acknowledged it, back to the old one where it still answers there.
 ApplyResult ApplyConfiguration(WorkflowContext &context, const ModuleFacts &found,
                                const WantedConfiguration &wanted);

@@ -4,42 +4,40 @@
 #include "message_table.h"
 #include "operation_frame.h"
 #include "setting_exchange.h"
+#include "stored_place.h"
 
-WorkResult SetModuleId(WorkflowContext &c)
+WorkResult SetModuleId(WorkflowContext &c, const IdRequest &request)
 {
     OperationFrame frame(c);
     if (frame.refusedBeforeScan(c.state.ModuleFound))
         return frame.result();
-    const QString id = c.choices.controls().moduleId;
-    c.window.showMessage(c.text(MessageRow::SetModuleId) + QStringLiteral(" = ") + id);
-    const bool done = ExchangeAfterIdentity(c, frame.work(), [&](const QByteArray &serialNo) {
-        return QByteArrayList{SetIdCommand(serialNo, id.toLatin1())};
-    });
+    c.window.showMessage(c.text(MessageRow::SetModuleId) + QStringLiteral(" = ") + request.id);
+    const bool done =
+        ExchangeAfterIdentity(c, frame.work(), request.place, [&](const QByteArray &serialNo) {
+            return QByteArrayList{SetIdCommand(serialNo, request.id.toLatin1())};
+        });
     if (done)
-        frame.work().facts().id = id;
+        frame.work().facts().id = request.id;
     return frame.endWith(done, MessageRow::SetModuleIdOk, MessageRow::SetModuleIdError);
 }
 
-WorkResult SetModuleBaudRate(WorkflowContext &c)
+WorkResult SetModuleBaudRate(WorkflowContext &c, const SettingRequest &request)
 {
     OperationFrame frame(c);
     if (frame.refusedBeforeScan(c.state.ModuleFound))
         return frame.result();
-    const int index = c.choices.controls().baudRateIndex;
-    const std::optional<QByteArray> command = SetBaudRateCommand(index);
+    const std::optional<QByteArray> command = SetBaudRateCommand(request.newIndex);
     // A list without a valid selection builds no command.
     if (!command)
         return frame.endWith(false, MessageRow::SetModuleBaudRateOk,
                              MessageRow::SetModuleBaudRateError);
+    const QString newSetting = BaudRateModes().at(request.newIndex);
     c.window.showMessage(c.text(MessageRow::SetModuleBaudRate) + QStringLiteral(" = ") +
-                         BaudRateModes().at(index));
+                         newSetting);
     const bool done = ExchangeAfterIdentity(
-        c, frame.work(), [&](const QByteArray &) { return QByteArrayList{*command}; },
-        [&] {
-            c.state.ScanBaudRateNo = index;
-            c.state.ScanBaudRate = BaudRateModes().at(index);
-        });
+        c, frame.work(), request.place, [&](const QByteArray &) { return QByteArrayList{*command}; },
+        [&] { FollowSetting(c.state, request.place, request.newIndex); });
     if (done)
-        frame.work().facts().setting = BaudRateModes().at(index);
+        frame.work().facts().setting = newSetting;
     return frame.endWith(done, MessageRow::SetModuleBaudRateOk, MessageRow::SetModuleBaudRateError);
 }

@@ -5,23 +5,22 @@
 #include "operation_frame.h"
 #include "setting_exchange.h"
 
-WorkResult SetModuleMode(WorkflowContext &c)
+WorkResult SetModuleMode(WorkflowContext &c, const ModeRequest &request)
 {
     OperationFrame frame(c);
     if (frame.refusedBeforeScan(c.state.ModuleFound))
         return frame.result();
-    const ControlValues chosen = c.choices.controls();
-    const bool done = ExchangeAfterIdentity(c, frame.work(), [&](const QByteArray &) {
-        return QByteArrayList{SetModeCommand(chosen.mode), SetPolarityCommand(chosen.polarity)};
+    const bool done = ExchangeAfterIdentity(c, frame.work(), request.place, [&](const QByteArray &) {
+        return QByteArrayList{SetModeCommand(request.mode), SetPolarityCommand(request.polarity)};
     });
     if (done) {
-        frame.work().facts().mode = chosen.mode;
-        frame.work().facts().polarity = chosen.polarity;
+        frame.work().facts().mode = request.mode;
+        frame.work().facts().polarity = request.polarity;
     }
     return frame.endWith(done, MessageRow::SetModuleModeOk, MessageRow::SetModuleModeError);
 }
 
-WorkResult SetFactoryDefault(WorkflowContext &c)
+WorkResult SetFactoryDefault(WorkflowContext &c, const FactoryRequest &request)
 {
     OperationFrame frame(c);
     // Before a scan the controls stay as they are too.
@@ -34,10 +33,11 @@ WorkResult SetFactoryDefault(WorkflowContext &c)
     c.window.setPolarity({});
     c.window.showMessage(c.text(MessageRow::SetFactoryDefault));
     // Still at the setting in use: the program goes on talking at it afterwards.
-    const bool done = ExchangeAfterIdentity(c, frame.work(), [](const QByteArray &serialNo) {
-        return QByteArrayList{SetIdCommand(serialNo, "01"), Command::FactoryPolarity,
-                              Command::SetModeHold, Command::FactoryBaudRate};
-    });
+    const bool done =
+        ExchangeAfterIdentity(c, frame.work(), request.place, [](const QByteArray &serialNo) {
+            return QByteArrayList{SetIdCommand(serialNo, "01"), Command::FactoryPolarity,
+                                  Command::SetModeHold, Command::FactoryBaudRate};
+        });
     if (done) {
         ModuleFacts &facts = frame.work().facts();
         facts.id = QStringLiteral("01");

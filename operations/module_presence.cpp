@@ -2,10 +2,10 @@
 
 #include "work.h"
 
-QString SerialAtRememberedPlace(WorkflowContext &c, int tries)
+QString SerialAt(WorkflowContext &c, const ModulePlace &place, int tries)
 {
     const Work look(c, Activity::Operation);
-    const OpenedPort opened(c.port, c.state.ScanCommNo, c.state.ScanBaudRate);
+    const OpenedPort opened(c.port, place.port, place.setting());
     for (int i = 0; opened.isOpen() && i < tries; ++i) {
         if (c.identityAnswered())
             return QString::fromLatin1(ReplySerialNo(c.exchange.LastReply()));

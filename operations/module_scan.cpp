@@ -17,9 +17,9 @@ constexpr int RememberedPlaceTries = 3;
 constexpr int SearchTries = 2;
 constexpr int InformationTries = 2;
 
-QString portText(const WorkflowContext &c, int row, int port)
+QString portText(const WorkflowContext &c, int row, const PortPlace &port)
 {
-    return c.text(row) + QStringLiteral(" : #") + c.port.portMap().numberText(port);
+    return c.text(row) + QStringLiteral(" : #") + port.numberText();
 }
 
 // What a scan learns on the way, for its ending to explain.
@@ -38,8 +38,8 @@ struct ScanNotes
     }
 };
 
-// Why a port that exists, or that the user named, did not open, for the scan's ending to
-// explain.
+// Why a port that exists, or that the user named, did not open, for the scan's ending
+// to explain.
 void noteFailedOpen(const WorkflowContext &c, const ScanLimits &limits, ScanNotes &notes)
 {
     if (limits.portNamed || !c.port.LastOpenFoundNothing())
@@ -58,21 +58,20 @@ void noteLinkFailure(const WorkflowContext &c, ScanNotes &notes)
 // Phase 1: the port and setting where the module was last found.
 bool foundAtRememberedPlace(WorkflowContext &c, const ScanLimits &limits, ScanNotes &notes)
 {
-    if (c.state.ScanCommNo <= 0 ||
-        (!limits.rememberedPlaceAnywhere && !limits.includes(c.state.ScanCommNo)))
+    const PortPlace remembered = c.state.ScanCommNo;
+    if (c.state.ScanCommNo <= 0 || (!limits.rememberedPlaceAnywhere && !limits.includes(remembered)))
         return false;
     c.window.selectBaudRate(ListIndexOfRememberedSetting(c.state));
-    const OpenedPort opened(c.port, c.state.ScanCommNo, c.state.ScanBaudRate);
+    const OpenedPort opened(c.port, remembered, c.state.ScanBaudRate);
     if (!opened.isOpen()) {
         if (limits.search)
-            qCWarning(lcScan,
-                      "the remembered place COM%d cannot be opened; searching COM%d to COM%d",
-                      c.state.ScanCommNo, limits.firstPort, limits.lastPort);
+            qCWarning(lcScan, "the remembered place COM%d cannot be opened; searching on",
+                      c.state.ScanCommNo);
         // Said even where the number names nothing now: the module was last found there.
         notes.reasons.append({Reason::Kind::PortNotOpened, c.port.LastOpenFailure()});
         return false;
     }
-    c.window.showMessage(portText(c, MessageRow::ScanCom, c.state.ScanCommNo));
+    c.window.showMessage(portText(c, MessageRow::ScanCom, remembered));
     for (int i = 0; i < RememberedPlaceTries && !c.state.StopRequested; ++i) {
         if (c.identityAnswered())
             return !c.state.StopRequested;
@@ -89,24 +88,29 @@ enum class Probe
     Answered
 };
 
-Probe probe(WorkflowContext &c, const ScanLimits &limits, int port, int index, ScanNotes &notes)
+// Where the module answered: the port and the setting's index.
+Probe probe(WorkflowContext &c, const ScanLimits &limits, const ModulePlace &place,
+            ScanNotes &notes)
 {
-    c.window.selectBaudRate(index);
-    const OpenedPort opened(c.port, port, BaudRateModes().at(index));
+    c.window.selectBaudRate(place.settingIndex);
+    const OpenedPort opened(c.port, place.port, place.setting());
     if (!opened.isOpen()) {
         noteFailedOpen(c, limits, notes);
         return Probe::NotOpened;
     }
-    c.window.showMessage(portText(c, MessageRow::ScanCom, port));
+    c.window.showMessage(portText(c, MessageRow::ScanCom, place.port));
     for (int i = 0; i < SearchTries && !c.state.StopRequested; ++i) {
         // An answer that comes with a stop is not remembered: the search was given up.
         if (c.identityAnswered() && !c.state.StopRequested) {
-            c.state.ScanCommNo = port;
-            c.state.ScanBaudRate = BaudRateModes().at(index);
-            c.state.ScanBaudRateNo = index;
-            // At the moment of the answer, while the port is still open, whatever
-            // the information read then brings.
-            notes.saveFailure = c.settings.SaveScanSettings(c.state);
+            // A COM number is remembered; a device given by its path is nobody's place.
+            if (place.port.isComNumber()) {
+                c.state.ScanCommNo = place.port.comNumber();
+                c.state.ScanBaudRate = place.setting();
+                c.state.ScanBaudRateNo = place.settingIndex;
+                // At the moment of the answer, while the port is still open, whatever
+                // the information read then brings.
+                notes.saveFailure = c.settings.SaveScanSettings(c.state);
+            }
             return Probe::Answered;
         }
     }
@@ -115,28 +119,33 @@ Probe probe(WorkflowContext &c, const ScanLimits &limits, int port, int index, S
 }
 
 // Phase 2: COM1 to COM16, slowest setting first; a port that does not open is left.
-bool foundBySearch(WorkflowContext &c, const ScanLimits &limits, ScanNotes &notes)
+// Where the module answered, if anywhere.
+std::optional<ModulePlace> foundBySearch(WorkflowContext &c, const ScanRequest &request,
+                                         ScanNotes &notes)
 {
+    const ScanLimits &limits = request.limits;
     if (!limits.search)
-        return false;
-    for (int port = limits.firstPort; port <= limits.lastPort && !c.state.StopRequested; ++port) {
+        return std::nullopt;
+    const PortPlace remembered = c.state.ScanCommNo;
+    for (const PortPlace &port : limits.ports) {
         for (int index = 0; index < BaudRateModeCount && !c.state.StopRequested; ++index) {
-            const bool locked = c.choices.controls().baudRateLocked;
-            const int tried = locked ? ListIndexOfRememberedSetting(c.state) : index;
-            if (limits.portNamed && port == c.state.ScanCommNo &&
-                BaudRateModes().at(tried) == c.state.ScanBaudRate) {
-                if (locked)
+            const ModulePlace place{
+                port, request.locked ? ListIndexOfRememberedSetting(c.state) : index};
+            if (limits.portNamed && port == remembered && place.setting() == c.state.ScanBaudRate) {
+                if (request.locked)
                     break;
                 continue;
             }
-            const Probe result = probe(c, limits, port, tried, notes);
+            const Probe result = probe(c, limits, place, notes);
             if (result == Probe::Answered)
-                return true;
-            if (result == Probe::NotOpened || locked)
+                return place;
+            if (result == Probe::NotOpened || request.locked)
                 break;
         }
+        if (c.state.StopRequested)
+            break;
     }
-    return false;
+    return std::nullopt;
 }
 
 bool isTwoDecimalDigits(const QByteArray &id)
@@ -145,27 +154,52 @@ bool isTwoDecimalDigits(const QByteArray &id)
            std::isdigit(static_cast<unsigned char>(id[1]));
 }
 
-// Phase 3: the module's version, mode and input polarity, at the place it answered.
-bool readInformation(WorkflowContext &c, Work &work)
+// Each fact as it is read: shown at once, and kept among the work's facts.
+class FactsRead
 {
-    const QByteArray identity = c.exchange.LastReply();
-    ModuleFacts &facts = work.facts();
-    facts.port = c.state.ScanCommNo;
+public:
+    FactsRead(WorkflowContext &context, Work &work) : m_c(context), m_facts(work.facts()) {}
+
+    // The fact shown, with only the facts read just now, so that nothing shown before is
+    // shown again over what the window made of it (the ID panel after its scroll bar).
+    template <typename Value> void read(Value ModuleFacts::*fact, const Value &value)
+    {
+        m_facts.*fact = value;
+        ModuleFacts justRead;
+        justRead.*fact = value;
+        m_c.window.showFacts(justRead);
+    }
+    ModuleFacts &facts() { return m_facts; }
+
+private:
+    WorkflowContext &m_c;
+    ModuleFacts &m_facts;
+};
+
+// The text of a fact's field in the last reply.
+QString fieldText(const WorkflowContext &c, Fact fact)
+{
+    return QString::fromLatin1(RowOf(fact).replyField(c.exchange.LastReply()));
+}
+
+// Phase 3: the module's version, mode and input polarity, at the place it answered.
+bool readInformation(WorkflowContext &c, Work &work, const ModulePlace &place)
+{
+    FactsRead read(c, work);
+    ModuleFacts &facts = read.facts();
+    facts.port = place.port.comNumber();
     facts.device = c.port.DevicePath();
-    facts.setting = c.state.ScanBaudRate;
-    facts.serialNo = QString::fromLatin1(ReplySerialNo(identity));
+    facts.setting = place.setting();
     c.window.selectBaudRate(ListIndexOfRememberedSetting(c.state));
-    c.window.showIdentity(IdentityPanel::SerialNo,
-                          c.text(MessageRow::SerialNo) + QStringLiteral(" : ") + facts.serialNo);
-    const QByteArray id = ReplyModuleId(identity);
-    facts.id = QString::fromLatin1(id);
-    c.window.showIdentity(IdentityPanel::ModuleId, facts.id);
+    read.read(&ModuleFacts::serialNo, fieldText(c, Fact::SerialNo));
+    const QString id = fieldText(c, Fact::Id);
+    read.read(&ModuleFacts::id, id);
     // An ID that is not two digits is not this module's answer; the scan ends in error.
-    if (!isTwoDecimalDigits(id))
+    if (!isTwoDecimalDigits(id.toLatin1()))
         return false;
     c.window.setIdPosition(id.toInt());
 
-    const OpenedPort opened(c.port, c.state.ScanCommNo, c.state.ScanBaudRate);
+    const OpenedPort opened(c.port, place.port, place.setting());
     if (!opened.isOpen()) {
         work.addReason(Reason::Kind::PortNotOpened, c.port.LastOpenFailure());
         return false;
@@ -175,19 +209,18 @@ bool readInformation(WorkflowContext &c, Work &work)
         if (!c.exchange.SendCommand(Command::ReadVersion))
             continue; // only a missing version earns a second try
         c.sleepMs(100);
-        facts.version = QString::fromLatin1(ReplyVersion(c.exchange.LastReply()));
-        c.window.showIdentity(IdentityPanel::Version,
-                              c.text(MessageRow::Version) + QStringLiteral(" : ") + facts.version);
+        read.read(&ModuleFacts::version, fieldText(c, Fact::Version));
         if (c.state.StopRequested || !c.exchange.SendCommand(Command::ReadMode))
             return false;
-        facts.mode = OutputModeOf(ReplyModeFlag(c.exchange.LastReply()));
-        c.window.selectMode(*facts.mode);
+        read.read(&ModuleFacts::mode, std::optional<OutputMode>(OutputModeOf(
+                                          RowOf(Fact::Mode).replyField(c.exchange.LastReply()))));
         c.sleepMs(100);
         if (c.state.StopRequested || !c.exchange.SendCommand(Command::ReadPolarity))
             return false;
-        facts.polarity = FlagsFromField(ReplyPolarityFlags(c.exchange.LastReply()));
-        c.window.setPolarity(*facts.polarity);
-        const QString found = portText(c, MessageRow::GetModuleInfoOk, c.state.ScanCommNo) + u')';
+        read.read(&ModuleFacts::polarity,
+                  std::optional<FourFlags>(
+                      FlagsFromField(RowOf(Fact::Polarity).replyField(c.exchange.LastReply()))));
+        const QString found = portText(c, MessageRow::GetModuleInfoOk, place.port) + u')';
         c.window.showMessage(found);
         work.endsWithShown(MessageRow::GetModuleInfoOk, found);
         c.state.ModuleFound = true;
@@ -198,30 +231,25 @@ bool readInformation(WorkflowContext &c, Work &work)
 
 } // namespace
 
-WorkResult ScanModule(WorkflowContext &c)
-{
-    return ScanModule(c, ScanLimits{});
-}
-
-WorkResult ScanModule(WorkflowContext &c, const ScanLimits &limits)
+WorkResult ScanModule(WorkflowContext &c, const ScanRequest &request)
 {
     ModuleWindow &w = c.window;
     Work work(c, Activity::Waiting);
     w.processMessages();
     work.switchTo(Activity::Busy);
     w.showMessage(c.text(MessageRow::ScanModule) + QStringLiteral(" ...."));
-    w.showIdentity(IdentityPanel::SerialNo,
-                   c.text(MessageRow::SerialNo) + QStringLiteral(" : ________"));
-    w.showIdentity(IdentityPanel::Version,
-                   c.text(MessageRow::Version) + QStringLiteral(" : __.__-__"));
-    w.showIdentity(IdentityPanel::ModuleId, QStringLiteral("__"));
+    w.clearFacts();
     w.processMessages();
     c.state.ModuleFound = false;
 
     ScanNotes notes;
-    const bool answered =
-        foundAtRememberedPlace(c, limits, notes) || foundBySearch(c, limits, notes);
-    const bool informed = answered && readInformation(c, work);
+    std::optional<ModulePlace> found;
+    if (foundAtRememberedPlace(c, request.limits, notes))
+        found = RememberedPlace(c.state);
+    else
+        found = foundBySearch(c, request, notes);
+    const bool answered = found.has_value();
+    const bool informed = answered && readInformation(c, work, *found);
     // Asked to close: the scan ends at the exchange it was in, with the port closed and
     // without an outcome; the window goes back to idle on the way out.
     if (c.state.StopRequested) {
@@ -247,7 +275,7 @@ WorkResult ScanModule(WorkflowContext &c, const ScanLimits &limits)
         // A device that went away meanwhile is why the information is missing.
         work.addLinkFailure();
         work.finish(Outcome::Failure, MessageRow::GetModuleInfoError,
-                    portText(c, MessageRow::GetModuleInfoError, c.state.ScanCommNo) + u')');
+                    portText(c, MessageRow::GetModuleInfoError, found->port) + u')');
     }
     return work.result();
 }

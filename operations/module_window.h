@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command_set.h"
+#include "module_facts.h"
 
 #include <QString>
 
@@ -10,14 +11,6 @@ enum class LampColour
     Red,
     Yellow,
     White
-};
-
-// The panels where a scan shows what it read of the module.
-enum class IdentityPanel
-{
-    SerialNo,
-    Version,
-    ModuleId
 };
 
 // What the window lets the operator do while work runs.
@@ -64,7 +57,8 @@ constexpr ActivityLook LookOf(Activity activity)
 
 // What the workflows see of a front end: what it shows, what the operator may do
 // meanwhile, and its message pump. The main window implements it; tests and other
-// front ends can too. What the operator chose is read apart (operator_choices.h).
+// front ends can too. What the operator chose comes with each workflow's request
+// (work_requests.h); only the live loop reads the outputs while it runs.
 class ModuleWindow
 {
 public:
@@ -79,7 +73,12 @@ public:
     // window: the message panel's tooltip); empty takes it away.
     virtual void explain(const QString &reason) = 0;
     virtual void setLamp(LampColour colour) = 0;
-    virtual void showIdentity(IdentityPanel panel, const QString &text) = 0;
+    // The facts that `facts` holds, each where the front end shows it (module_facts.h);
+    // the others stay as they are shown.
+    virtual void showFacts(const ModuleFacts &facts) = 0;
+    // Every fact's panel at its blank, while nothing is known of the module; the
+    // controls keep what they show.
+    virtual void clearFacts() = 0;
     // The input lamps DI1 to DI4: yellow for an input that is on, white for off.
     virtual void showInputs(const FourFlags &on) = 0;
     // The live loop's reply of another length than the inputs are read from: the lamps
@@ -93,4 +92,7 @@ public:
     virtual void selectMode(OutputMode mode) = 0;
     virtual void setPolarity(const FourFlags &checked) = 0;
     virtual void setOutputs(const FourFlags &on) = 0;
+    // The output boxes DO1 to DO4 as the operator has them now: the live loop reads them
+    // for every cycle.
+    virtual FourFlags outputs() const = 0;
 };

@@ -8,11 +8,11 @@ constexpr int PauseMs = 100;
 } // namespace
 
 bool ExchangeAfterIdentity(
-    WorkflowContext &c, Work &work,
+    WorkflowContext &c, Work &work, const ModulePlace &place,
     const std::function<QByteArrayList(const QByteArray &serialNo)> &commands,
     const std::function<void()> &onSuccess)
 {
-    const OpenedPort opened(c.port, c.state.ScanCommNo, c.state.ScanBaudRate);
+    const OpenedPort opened(c.port, place.port, place.setting());
     if (!opened.isOpen()) {
         work.addReason(Reason::Kind::PortNotOpened, c.port.LastOpenFailure());
         return false;

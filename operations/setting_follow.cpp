@@ -1,6 +1,6 @@
 #include "setting_follow.h"
 
-#include "baud_rate_modes.h"
+#include "stored_place.h"
 #include "work.h"
 
 namespace {
@@ -10,13 +10,13 @@ constexpr int NewSettingTries = 3;
 
 } // namespace
 
-bool ReadAtSetting(WorkflowContext &c, const QString &setting, int tries,
-                   const std::function<bool()> &read, WorkResult &into)
+bool ReadAt(WorkflowContext &c, const ModulePlace &place, int tries,
+            const std::function<bool()> &read, WorkResult &into)
 {
     Work check(c, Activity::Operation);
     bool answered = false;
     {
-        const OpenedPort opened(c.port, c.state.ScanCommNo, setting);
+        const OpenedPort opened(c.port, place.port, place.setting());
         if (!opened.isOpen())
             check.addReason(Reason::Kind::PortNotOpened, c.port.LastOpenFailure());
         for (int i = 0; opened.isOpen() && i < tries && !answered; ++i) {
@@ -35,22 +35,18 @@ bool IdentityAnswered(WorkflowContext &c, const QString &serialNo)
            QString::fromLatin1(ReplySerialNo(c.exchange.LastReply())) == serialNo;
 }
 
-SettingFound FollowSettingChange(WorkflowContext &c, const QString &serialNo, int newIndex,
-                                 const SharedState &old, WorkResult &into)
+SettingFound FollowSettingChange(WorkflowContext &c, const QString &serialNo,
+                                 const ModulePlace &place, int newIndex, WorkResult &into)
 {
-    const auto answersAt = [&](const QString &setting, int tries) {
-        return ReadAtSetting(
-            c, setting, tries, [&] { return IdentityAnswered(c, serialNo); }, into);
+    const auto answersAt = [&](const ModulePlace &at, int tries) {
+        return ReadAt(c, at, tries, [&] { return IdentityAnswered(c, serialNo); }, into);
     };
-    const QString newSetting = BaudRateModes().at(newIndex);
-    if (answersAt(newSetting, NewSettingTries)) {
-        c.state.ScanBaudRateNo = newIndex;
-        c.state.ScanBaudRate = newSetting;
+    if (answersAt({place.port, newIndex}, NewSettingTries)) {
+        FollowSetting(c.state, place, newIndex);
         return SettingFound::AtNew;
     }
-    if (old.ScanBaudRate == newSetting || !answersAt(old.ScanBaudRate, 1))
+    if (place.settingIndex == newIndex || !answersAt(place, 1))
         return SettingFound::Nowhere;
-    c.state.ScanBaudRate = old.ScanBaudRate;
-    c.state.ScanBaudRateNo = old.ScanBaudRateNo;
+    FollowSetting(c.state, place, place.settingIndex);
     return SettingFound::AtOld;
 }

@@ -5,10 +5,10 @@
 
 #include <functional>
 
-// Opens the remembered port at this setting and reads, a 100 ms pause before each try,
-// until a read answers. What went wrong with the link joins `into`'s reasons.
-bool ReadAtSetting(WorkflowContext &context, const QString &setting, int tries,
-                   const std::function<bool()> &read, WorkResult &into);
+// Opens the port at the place's setting and reads, a 100 ms pause before each try, until
+// a read answers. What went wrong with the link joins `into`'s reasons.
+bool ReadAt(WorkflowContext &context, const ModulePlace &place, int tries,
+            const std::function<bool()> &read, WorkResult &into);
 
 // "B00B" answered, at the port as it is open now, by the module with this serial number.
 bool IdentityAnswered(WorkflowContext &context, const QString &serialNo);
@@ -21,10 +21,10 @@ enum class SettingFound
     Nowhere
 };
 
-// Looks for the module with this serial number on the remembered port: at the new
-// setting up to three times 100 ms apart after a first pause (a module that takes a new
-// setting may restart first), else once at the old one. The remembered setting follows
-// it where it answers, and stays as it is where it answers nowhere. old: the remembered
-// setting and its index before the change.
-SettingFound FollowSettingChange(WorkflowContext &context, const QString &serialNo, int newIndex,
-                                 const SharedState &old, WorkResult &into);
+// Looks for the module with this serial number on the place's port: at the new setting
+// up to three times 100 ms apart after a first pause (a module that takes a new setting
+// may restart first), else once at the place's own. Where the place is the remembered
+// one, the remembered setting follows the module where it answers, and stays as it is
+// where it answers nowhere (stored_place.h).
+SettingFound FollowSettingChange(WorkflowContext &context, const QString &serialNo,
+                                 const ModulePlace &place, int newIndex, WorkResult &into);

@@ -9,3 +9,11 @@ int ListIndexOfRememberedSetting(const SharedState &state)
     const int index = static_cast<int>(BaudRateModes().indexOf(state.ScanBaudRate));
     return index >= 0 ? index : DefaultBaudRateIndex;
 }
+
+void FollowSetting(SharedState &state, const ModulePlace &place, int settingIndex)
+{
+    if (!place.port.isComNumber() || place.port.comNumber() != state.ScanCommNo)
+        return;
+    state.ScanBaudRateNo = settingIndex;
+    state.ScanBaudRate = BaudRateModes().value(settingIndex);
+}

@@ -41,11 +41,6 @@ Activity settled(Activity activity)
 
 } // namespace
 
-int ToneHzOf(Outcome outcome)
-{
-    return lookOf(outcome).toneHz;
-}
-
 WorkResult ShowOutcome(const WorkflowContext &c, Outcome outcome, int messageRow)
 {
     const OutcomeLook look = lookOf(outcome);

@@ -50,9 +50,6 @@ private:
     int m_opensBefore;
 };
 
-// The outcome's tone.
-int ToneHzOf(Outcome outcome);
-
 // An outcome that needs no work on the window: its lamp, if it has one, the message
 // and its tone. What happened, as a result.
 WorkResult ShowOutcome(const WorkflowContext &context, Outcome outcome, int messageRow);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "command_set.h"
+#include "module_facts.h"
 
 #include <QByteArrayList>
 #include <QList>
@@ -38,19 +38,6 @@ struct Reason
     QString text;
 
     bool operator==(const Reason &) const = default;
-};
-
-// What the module said of itself, as far as the work read it, and where.
-struct ModuleFacts
-{
-    int port = 0;
-    QString device;
-    QString setting;
-    QString id;
-    QString serialNo;
-    QString version;
-    std::optional<OutputMode> mode;
-    std::optional<FourFlags> polarity;
 };
 
 // What a workflow did, for each front end to show in its own way.

@@ -1,7 +1,6 @@
 #include "workflows.h"
 
 #include "live_io.h"
-#include "module_scan.h"
 
 Workflows::Workflows(SharedState &state, const MessageTable &messages,
                      const StoredSettings &settings, const PortMap &ports,
@@ -13,10 +12,9 @@ Workflows::Workflows(SharedState &state, const MessageTable &messages,
 
 Workflows::~Workflows() = default;
 
-WorkflowContext Workflows::contextFor(ModuleWindow &window, const OperatorChoices &choices)
+WorkflowContext Workflows::contextFor(ModuleWindow &window)
 {
-    return {window,  choices,     m_liveStop, m_state, m_messages,
-            *m_port, *m_exchange, m_settings, m_tone};
+    return {window, m_liveStop, m_state, m_messages, *m_port, *m_exchange, m_settings, m_tone};
 }
 
 PortAccess &Workflows::port()
@@ -29,21 +27,8 @@ CommandExchange &Workflows::exchange()
     return *m_exchange;
 }
 
-WorkResult Workflows::run(Workflow workflow, ModuleWindow &window, const OperatorChoices &choices)
+void Workflows::allOutputs(ModuleWindow &window)
 {
-    WorkflowContext context = contextFor(window, choices);
-    return workflow(context);
-}
-
-WorkResult Workflows::scanModule(ModuleWindow &window, const OperatorChoices &choices,
-                                 const ScanLimits &limits)
-{
-    WorkflowContext context = contextFor(window, choices);
-    return ScanModule(context, limits);
-}
-
-void Workflows::allOutputs(ModuleWindow &window, const OperatorChoices &choices)
-{
-    WorkflowContext context = contextFor(window, choices);
+    WorkflowContext context = contextFor(window);
     AllOutputs(context);
 }

@@ -45,7 +45,7 @@ struct LiveBench : WorkflowBench
     }
     void pressProcessAfter(int ms)
     {
-        after(ms, [this] { ProcessModule(context); });
+        after(ms, [this] { run(ProcessModule); });
     }
     SimulatedModule &module;
 };
@@ -81,7 +81,7 @@ void LiveIoTest::refusedBeforeAScan()
     bench.foundAt(4, 5);
     bench.state.ModuleFound = false;
     bench.window.lamp = LampColour::Yellow;
-    ProcessModule(bench.context);
+    bench.run(ProcessModule);
     QCOMPARE(bench.window.events, (QStringList{"message Start Scan Module!", "tone 300 300"}));
     QCOMPARE(bench.window.lamp, LampColour::Yellow);
     QVERIFY(!bench.state.ProcessRunning);
@@ -98,7 +98,7 @@ void LiveIoTest::outputsOutInputsIn()
     QElapsedTimer timer;
     timer.start();
 
-    ProcessModule(bench.context);
+    bench.run(ProcessModule);
 
     const QList<QByteArray> sent = outputCommands(bench.module);
     QVERIFY(sent.size() >= 4);
@@ -132,7 +132,7 @@ void LiveIoTest::roundsEndThirtyMsAfterTheyBegan()
     LiveBench bench("0000", services);
     stop = &bench.context.liveStop;
 
-    ProcessModule(bench.context);
+    bench.run(ProcessModule);
 
     QCOMPARE(deadlines.size(), 30);
     for (int round = 0; round < 30; ++round)
@@ -161,8 +161,8 @@ void LiveIoTest::latencyAdapter()
     config.refusesLowLatency = refused;
     SimulatedModule &module = bench.ports.addModule(config);
     bench.foundAt(4, 10);
-    after(1500, [&] { ProcessModule(bench.context); });
-    ProcessModule(bench.context);
+    after(1500, [&] { bench.run(ProcessModule); });
+    bench.run(ProcessModule);
 
     QList<qint64> heardAt;
     for (const TraceEntry &entry : module.trace()) {
@@ -192,7 +192,7 @@ void LiveIoTest::stoppedByTheOperator()
     LiveBench bench("0100");
     bench.window.outputBoxes = {false, false, true, false};
     bench.pressProcessAfter(200);
-    ProcessModule(bench.context);
+    bench.run(ProcessModule);
 
     const QStringList &e = bench.window.events;
     const QStringList start{"caption Cancel Process Module(Space Key)", "other work off", "busy on",
@@ -212,7 +212,7 @@ void LiveIoTest::stoppedByModuleLoss()
 {
     LiveBench bench;
     after(200, [&] { bench.module.addFault(*ParseFault(QStringLiteral("no-reply@B00F*always"))); });
-    ProcessModule(bench.context);
+    bench.run(ProcessModule);
     const QStringList &e = bench.window.events;
     QVERIFY(e.indexOf("lamp red") > e.indexOf("busy off"));
     QVERIFY(e.contains("tone 300 300"));
@@ -233,9 +233,9 @@ void LiveIoTest::stopDuringAFailingExchange()
     bool duringTheWait = false;
     after(100, [&] {
         duringTheWait = !bench.module.trace().isEmpty();
-        ProcessModule(bench.context);
+        bench.run(ProcessModule);
     });
-    ProcessModule(bench.context);
+    bench.run(ProcessModule);
     QVERIFY(duringTheWait);
     QCOMPARE(bench.module.trace().size(), 1);
     QCOMPARE(bench.window.lamp, LampColour::Yellow);
@@ -252,7 +252,7 @@ void LiveIoTest::stoppedByAVanishingPort()
         bench.module.hangUp();
         sinceHangUp.start();
     });
-    ProcessModule(bench.context);
+    bench.run(ProcessModule);
     // Ended at the first failed exchange, not after a string of them.
     QVERIFY2(sinceHangUp.elapsed() < 200, qPrintable(QString::number(sinceHangUp.elapsed())));
     QCOMPARE(bench.window.lamp, LampColour::Red);
@@ -261,7 +261,7 @@ void LiveIoTest::stoppedByAVanishingPort()
     QVERIFY(!bench.state.ProcessRunning);
     QVERIFY(bench.window.otherWorkEnabled);
     // The next try to open it fails cleanly.
-    ProcessModule(bench.context);
+    bench.run(ProcessModule);
     QCOMPARE(bench.window.message, QStringLiteral("Open COM : 4 Error"));
 }
 
@@ -283,7 +283,7 @@ void LiveIoTest::repliesOfAnotherLength()
         bench.module.setContacts("0110");
     });
     bench.pressProcessAfter(500);
-    ProcessModule(bench.context);
+    bench.run(ProcessModule);
     // The loop went on, and the lamps kept what the last full reply showed.
     QVERIFY(outputCommands(bench.module).size() >= sentBefore + 3);
     QVERIFY(bench.window.inputHistory.contains("1001"));
@@ -297,7 +297,7 @@ void LiveIoTest::portThatDoesNotOpen()
     bench.state.ScanCommNo = 12;
     bench.window.outputBoxes = {true, true, false, false};
     bench.window.inputLamps = {false, true, false, false};
-    ProcessModule(bench.context);
+    bench.run(ProcessModule);
     QCOMPARE(bench.window.message, QStringLiteral("Open COM : 12 Error"));
     QCOMPARE(bench.window.explanation, QStringLiteral("COM12: no serial device by that number"));
     QCOMPARE(bench.window.lamp, LampColour::Red);
@@ -335,7 +335,7 @@ void LiveIoTest::allOutputsDuringTheLoop()
     LiveBench bench;
     after(200, [&] { AllOutputs(bench.context); });
     bench.pressProcessAfter(400);
-    ProcessModule(bench.context);
+    bench.run(ProcessModule);
     const QList<QByteArray> sent = outputCommands(bench.module);
     QCOMPARE(sent.first(), QByteArray("B00F0000"));
     QCOMPARE(sent.last(), QByteArray("B00F1111"));

@@ -10,7 +10,7 @@
 
 namespace {
 
-using Workflow = WorkResult (*)(WorkflowContext &);
+using Workflow = Click;
 
 QByteArray setIdFor(const QByteArray &serial, const QByteArray &id)
 {
@@ -54,8 +54,8 @@ private slots:
 void ModuleIdentityTest::refusedBeforeAScan_data()
 {
     QTest::addColumn<Workflow>("workflow");
-    QTest::newRow("ID") << Workflow(SetModuleId);
-    QTest::newRow("baud rate") << Workflow(SetModuleBaudRate);
+    QTest::newRow("ID") << ClickOn(SetModuleId);
+    QTest::newRow("baud rate") << ClickOn(SetModuleBaudRate);
 }
 
 void ModuleIdentityTest::refusedBeforeAScan()
@@ -65,7 +65,7 @@ void ModuleIdentityTest::refusedBeforeAScan()
     SimulatedModule &module = bench.ports.addModule(3);
     bench.foundAt(3, 5);
     bench.state.ModuleFound = false;
-    workflow(bench.context);
+    workflow(bench);
     QCOMPARE(bench.window.messages, QStringList{"Start Scan Module!"});
     QCOMPARE(bench.window.lamp, LampColour::Red);
     QVERIFY(bench.window.events.contains("tone 300 300"));
@@ -81,7 +81,7 @@ void ModuleIdentityTest::setsTheIdOfThePanel()
     SimulatedModule &module = bench.ports.addModule(3);
     bench.foundAt(3, 5);
     bench.window.idPanel = QStringLiteral("07");
-    SetModuleId(bench.context);
+    bench.run(SetModuleId);
     QCOMPARE(module.heardCommands(), (QList<QByteArray>{"B00B", setIdFor("TX040001", "07")}));
     QCOMPARE(module.state().id, QByteArray("07"));
     QCOMPARE(bench.window.messages, (QStringList{"Set Module ID = 07", "Set Module ID Ok"}));
@@ -131,7 +131,7 @@ void ModuleIdentityTest::tries()
         module.addFault(*ParseFault(fault));
     bench.foundAt(3, 5);
     bench.window.idPanel = QStringLiteral("42");
-    SetModuleId(bench.context);
+    bench.run(SetModuleId);
     QCOMPARE(module.heardCommands(), heard);
     QCOMPARE(bench.window.message,
              done ? QStringLiteral("Set Module ID Ok") : QStringLiteral("Set Module ID Error"));
@@ -152,7 +152,7 @@ void ModuleIdentityTest::serialNumberOfTheSameTry()
     bench.foundAt(3, 5);
     bench.window.idPanel = QStringLiteral("09");
     bench.window.serial = QStringLiteral("S/N : PANEL123");
-    SetModuleId(bench.context);
+    bench.run(SetModuleId);
     QCOMPARE(module.heardCommands(), (QList<QByteArray>{"B00B", setIdFor("OTHER001", "09"), "B00B",
                                                         setIdFor("TX040001", "09")}));
     QCOMPARE(module.state().id, QByteArray("09"));
@@ -163,8 +163,8 @@ void ModuleIdentityTest::portThatDoesNotOpen_data()
 {
     QTest::addColumn<Workflow>("workflow");
     QTest::addColumn<QString>("error");
-    QTest::newRow("ID") << Workflow(SetModuleId) << "Set Module ID Error";
-    QTest::newRow("baud rate") << Workflow(SetModuleBaudRate) << "Set Module BaudRate Error";
+    QTest::newRow("ID") << ClickOn(SetModuleId) << "Set Module ID Error";
+    QTest::newRow("baud rate") << ClickOn(SetModuleBaudRate) << "Set Module BaudRate Error";
 }
 
 void ModuleIdentityTest::portThatDoesNotOpen()
@@ -174,7 +174,7 @@ void ModuleIdentityTest::portThatDoesNotOpen()
     WorkflowBench bench;
     bench.ports.addModule(3);
     bench.foundAt(8, 5);
-    workflow(bench.context);
+    workflow(bench);
     QCOMPARE(bench.window.message, error);
     QCOMPARE(bench.window.lamp, LampColour::Red);
     QCOMPARE(bench.state.ScanBaudRateNo, 5);
@@ -201,7 +201,7 @@ void ModuleIdentityTest::baudRateCommands()
     bench.state.ModuleFound = true;
     bench.window.baudIndex = index;
 
-    SetModuleBaudRate(bench.context);
+    bench.run(SetModuleBaudRate);
 
     QCOMPARE(module.heardCommands(), (QList<QByteArray>{"B00B", command}));
     QCOMPARE(bench.window.messages,
@@ -215,7 +215,7 @@ void ModuleIdentityTest::baudRateCommands()
     // The next operation talks at the new setting ...
     module.clearTrace();
     bench.window.idPanel = QStringLiteral("11");
-    SetModuleId(bench.context);
+    bench.run(SetModuleId);
     QCOMPARE(bench.window.message, QStringLiteral("Set Module ID Ok"));
     QCOMPARE(WorkflowBench::requestSettings(module).first(), BaudRateModes().at(index));
     // ... while a new start comes back with the stored one.
@@ -230,7 +230,7 @@ void ModuleIdentityTest::failedBaudRateChangeKeepsTheSetting()
     module.addFault(*ParseFault(QStringLiteral("no-reply@B00E*always")));
     bench.foundAt(3, 5);
     bench.window.baudIndex = 8;
-    SetModuleBaudRate(bench.context);
+    bench.run(SetModuleBaudRate);
     QCOMPARE(module.heardCommands(), (QList<QByteArray>{"B00B", "B00B"}));
     QCOMPARE(bench.window.message, QStringLiteral("Set Module BaudRate Error"));
     QCOMPARE(bench.state.ScanBaudRateNo, 5);

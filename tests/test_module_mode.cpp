@@ -8,7 +8,7 @@
 
 namespace {
 
-using Workflow = WorkResult (*)(WorkflowContext &);
+using Workflow = Click;
 
 const QByteArray Reserved(12, '0');
 
@@ -61,7 +61,7 @@ void ModuleModeTest::modeAndPolarity()
     bench.window.mode = modeIndex;
     bench.window.polarityBoxes = boxes;
 
-    SetModuleMode(bench.context);
+    bench.run(SetModuleMode);
 
     QCOMPARE(module.heardCommands(), (QList<QByteArray>{"B00B", modeCommand, polarityCommand}));
     QCOMPARE(module.state().holdMode, modeIndex == 0);
@@ -80,7 +80,7 @@ void ModuleModeTest::polarityFailureRepeatsTheWholeTry()
     bench.foundAt(4, 5);
     bench.window.mode = 1;
     bench.window.polarityBoxes = {false, true, false, false};
-    SetModuleMode(bench.context);
+    bench.run(SetModuleMode);
     const QByteArray polarity = "B00A0100" + Reserved;
     QCOMPARE(module.heardCommands(),
              (QList<QByteArray>{"B00B", "B00GS", "B00B", "B00GS", polarity}));
@@ -98,7 +98,7 @@ void ModuleModeTest::lateAnswerIsNotTakenForTheModeCommand()
     module.addFault(*ParseFault(QStringLiteral("no-reply@B00GH*always")));
     bench.foundAt(4, 5);
     bench.window.mode = 0;
-    SetModuleMode(bench.context);
+    bench.run(SetModuleMode);
     QCOMPARE(module.heardCommands(), (QList<QByteArray>{"B00B", "B00B"}));
     QVERIFY(!module.receivedBytes().contains("B00A"));
     QCOMPARE(bench.window.messages, QStringList{"Set Module Mode Error"});
@@ -109,8 +109,8 @@ void ModuleModeTest::lateAnswerIsNotTakenForTheModeCommand()
 void ModuleModeTest::refusedBeforeAScan_data()
 {
     QTest::addColumn<Workflow>("workflow");
-    QTest::newRow("mode") << Workflow(SetModuleMode);
-    QTest::newRow("factory default") << Workflow(SetFactoryDefault);
+    QTest::newRow("mode") << ClickOn(SetModuleMode);
+    QTest::newRow("factory default") << ClickOn(SetFactoryDefault);
 }
 
 void ModuleModeTest::refusedBeforeAScan()
@@ -125,7 +125,7 @@ void ModuleModeTest::refusedBeforeAScan()
     bench.window.baudIndex = 2;
     bench.window.mode = 1;
     bench.window.polarityBoxes = {true, true, false, false};
-    workflow(bench.context);
+    workflow(bench);
     QCOMPARE(bench.window.messages, QStringList{"Start Scan Module!"});
     QCOMPARE(bench.window.lamp, LampColour::Red);
     QVERIFY(bench.window.events.contains("tone 300 300"));
@@ -142,8 +142,8 @@ void ModuleModeTest::portThatDoesNotOpen_data()
 {
     QTest::addColumn<Workflow>("workflow");
     QTest::addColumn<QString>("error");
-    QTest::newRow("mode") << Workflow(SetModuleMode) << "Set Module Mode Error";
-    QTest::newRow("factory default") << Workflow(SetFactoryDefault) << "Set Factory Default Error";
+    QTest::newRow("mode") << ClickOn(SetModuleMode) << "Set Module Mode Error";
+    QTest::newRow("factory default") << ClickOn(SetFactoryDefault) << "Set Factory Default Error";
 }
 
 void ModuleModeTest::portThatDoesNotOpen()
@@ -153,7 +153,7 @@ void ModuleModeTest::portThatDoesNotOpen()
     WorkflowBench bench;
     bench.ports.addModule(4);
     bench.foundAt(12, 5);
-    workflow(bench.context);
+    workflow(bench);
     QCOMPARE(bench.window.message, error);
     QCOMPARE(bench.window.lamp, LampColour::Red);
     QVERIFY(bench.window.events.contains("tone 300 300"));
@@ -188,7 +188,7 @@ void ModuleModeTest::factoryDefault()
     bench.window.mode = 1;
     bench.window.polarityBoxes = {true, false, true, true};
 
-    SetFactoryDefault(bench.context);
+    bench.run(SetFactoryDefault);
 
     QCOMPARE(bench.window.idPosition, 1);
     QCOMPARE(bench.window.idPanel, panelAfter);
@@ -211,7 +211,7 @@ void ModuleModeTest::factoryDefaultKeepsTheSettingInUse()
     WorkflowBench bench;
     SimulatedModule &module = bench.ports.addModule(4, 7);
     bench.foundAt(4, 7);
-    SetFactoryDefault(bench.context);
+    bench.run(SetFactoryDefault);
     QCOMPARE(bench.window.message, QStringLiteral("Set Factory Default Ok"));
     QTRY_COMPARE(module.state().settingIndex, 5);
     QCOMPARE(bench.state.ScanBaudRate, QStringLiteral("38400,e,8,1"));
@@ -220,7 +220,7 @@ void ModuleModeTest::factoryDefaultKeepsTheSettingInUse()
 
     // The next workflow still talks at the old setting, where the module no longer is.
     module.clearTrace();
-    SetModuleMode(bench.context);
+    bench.run(SetModuleMode);
     QCOMPARE(WorkflowBench::requestSettings(module), QStringList(2, "38400,e,8,1"));
     QCOMPARE(bench.window.message, QStringLiteral("Set Module Mode Error"));
 }
@@ -233,7 +233,7 @@ void ModuleModeTest::failedFactoryDefaultKeepsTheControls()
     bench.foundAt(4, 5);
     bench.window.idPosition = 64;
     bench.window.mode = 1;
-    SetFactoryDefault(bench.context);
+    bench.run(SetFactoryDefault);
     QCOMPARE(bench.window.message, QStringLiteral("Set Factory Default Error"));
     QCOMPARE(bench.window.lamp, LampColour::Red);
     QCOMPARE(bench.window.idPosition, 1);

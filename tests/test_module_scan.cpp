@@ -76,7 +76,7 @@ void ModuleScanTest::firstRunTriesEveryPortAtTheDefault()
     SimulatedModule &com16 = bench.ports.addSilentPort(16);
     QCOMPARE(bench.state.ScanCommNo, 0);
 
-    ScanModule(bench.context);
+    bench.run(ScanModule);
 
     for (const SimulatedModule *silent : {&com1, &com5, &com16})
         QCOMPARE(WorkflowBench::requestSettings(*silent), times(2, "19200,e,8,1"));
@@ -104,7 +104,7 @@ void ModuleScanTest::lockedSearchKeepsToTheRememberedIndex()
     bench.state.ScanBaudRateNo = 7;
     SimulatedModule &com2 = bench.ports.addSilentPort(2);
     SimulatedModule &com9 = bench.ports.addSilentPort(9);
-    ScanModule(bench.context);
+    bench.run(ScanModule);
     QCOMPARE(WorkflowBench::requestSettings(com2), times(2, "38400,e,8,1"));
     QCOMPARE(WorkflowBench::requestSettings(com9), times(2, "38400,e,8,1"));
     // The list shows index 7 throughout, and the default once nothing was found.
@@ -134,7 +134,7 @@ void ModuleScanTest::lockedSearchWithAnIndexOutsideTheList()
     bench.state.ScanBaudRateNo = storedIndex;
     bench.state.ScanBaudRate = storedMode;
     SimulatedModule &module = bench.ports.addModule(6, tried);
-    ScanModule(bench.context);
+    bench.run(ScanModule);
     QVERIFY(bench.state.ModuleFound);
     QCOMPARE(WorkflowBench::requestSettings(module).first(), BaudRateModes().at(tried));
     QCOMPARE(bench.window.baudSelections, QList<int>(bench.window.baudSelections.size(), tried));
@@ -149,7 +149,7 @@ void ModuleScanTest::unlockedSearchTriesEverySetting()
     SimulatedModule &com1 = bench.ports.addSilentPort(1);
     SimulatedModule &module = bench.ports.addModule(2, 3);
 
-    ScanModule(bench.context);
+    bench.run(ScanModule);
 
     QStringList everySetting;
     for (const QString &mode : BaudRateModes())
@@ -196,7 +196,7 @@ void ModuleScanTest::findAtTheRememberedPlaceWritesNothing()
     file.close();
     const QDateTime modified = QFileInfo(file).lastModified();
 
-    ScanModule(bench.context);
+    bench.run(ScanModule);
 
     QVERIFY(bench.state.ModuleFound);
     QCOMPARE(module.heardCommands().first(), QByteArray("B00B"));
@@ -215,7 +215,7 @@ void ModuleScanTest::rememberedPlaceFailsButTheSearchFindsIt()
     bench.remember(3, 7, QStringLiteral("19200,e,8,1"));
     SimulatedModule &module = bench.ports.addModule(3, 7);
 
-    ScanModule(bench.context);
+    bench.run(ScanModule);
 
     QStringList expected = times(3, "19200,e,8,1");
     expected << "38400,e,8,1";
@@ -231,7 +231,7 @@ void ModuleScanTest::noPortOpens()
     WorkflowBench bench;
     QVERIFY(QDir().mkpath(bench.ports.portsFolder()));
     bench.remember(5, 5, QStringLiteral("19200,e,8,1"));
-    ScanModule(bench.context);
+    bench.run(ScanModule);
     QCOMPARE(bench.window.messages, (QStringList{"Scan Module ....", "Module Not Find"}));
     QCOMPARE(bench.storedState().ScanCommNo, 5);
 }
@@ -246,7 +246,7 @@ void ModuleScanTest::notFoundSaysWhichPortsWouldNotOpen()
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(QFile::link(file.fileName(), folder + QStringLiteral("/COM2")));
     QVERIFY(QFile::link(bench.ports.configFolder(), folder + QStringLiteral("/COM6")));
-    ScanModule(bench.context);
+    bench.run(ScanModule);
     QCOMPARE(bench.window.message, QStringLiteral("Module Not Find"));
     QCOMPARE(
         bench.window.explanation.split(u'\n'),
@@ -257,7 +257,7 @@ void ModuleScanTest::notFoundSaysWhichPortsWouldNotOpen()
 void ModuleScanTest::notFoundInAnEmptyPortsFolder()
 {
     WorkflowBench bench;
-    ScanModule(bench.context);
+    bench.run(ScanModule);
     QCOMPARE(bench.window.message, QStringLiteral("Module Not Find"));
     QVERIFY2(bench.window.explanation.contains(bench.ports.portsFolder() +
                                                QStringLiteral(" exists but names no COM port")),
@@ -282,7 +282,7 @@ void ModuleScanTest::rememberedPlacePastTheSearch()
     else
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("COM17 cannot be opened"));
     bench.ports.addSilentPort(1);
-    ScanModule(bench.context);
+    bench.run(ScanModule);
     QCOMPARE(bench.state.ModuleFound, moduleThere);
     QCOMPARE(bench.window.messages.at(1),
              moduleThere ? QStringLiteral("Scan COM : #17") : QStringLiteral("Scan COM : #1"));
@@ -297,7 +297,7 @@ void ModuleScanTest::wrongLengthIsNoAnswer()
     WorkflowBench bench;
     SimulatedModule &module = bench.ports.addModule(2);
     module.addFault(Fault{FaultKind::WrongLength, "B00B", Fault::Always, 1, {}});
-    ScanModule(bench.context);
+    bench.run(ScanModule);
     QCOMPARE(module.heardCommands(), QList<QByteArray>(2, "B00B"));
     QCOMPARE(bench.window.message, QStringLiteral("Module Not Find"));
 }
@@ -315,7 +315,7 @@ void ModuleScanTest::settingTheDriverIgnoresIsNoAnswer()
     config.refusesParity = true;
     SimulatedModule &module = bench.ports.addModule(config);
 
-    ScanModule(bench.context);
+    bench.run(ScanModule);
 
     QCOMPARE(bench.window.message, QStringLiteral("Module Not Find"));
     QCOMPARE(bench.window.explanation,
@@ -359,7 +359,7 @@ void ModuleScanTest::informationRead()
     if (!fault.isEmpty())
         module.addFault(*ParseFault(fault));
 
-    ScanModule(bench.context);
+    bench.run(ScanModule);
 
     QCOMPARE(module.heardCommands(), QList<QByteArray>{"B00B"} + heard);
     QCOMPARE(bench.state.ModuleFound, found);
@@ -399,7 +399,7 @@ void ModuleScanTest::moduleIdAndScrollBar()
     state.id = id;
     bench.ports.addModule(1, 5, state);
     bench.window.idPosition = positionBefore;
-    ScanModule(bench.context);
+    bench.run(ScanModule);
     QVERIFY(bench.state.ModuleFound);
     QCOMPARE(bench.window.idPosition, position);
     QCOMPARE(bench.window.idPanel, panel);
@@ -411,7 +411,7 @@ void ModuleScanTest::idThatIsNotDecimal()
     ModuleState state;
     state.id = "1A";
     SimulatedModule &module = bench.ports.addModule(3, 5, state);
-    ScanModule(bench.context);
+    bench.run(ScanModule);
     QVERIFY(!bench.state.ModuleFound);
     QCOMPARE(module.heardCommands(), QList<QByteArray>{"B00B"});
     QCOMPARE(bench.window.message, QStringLiteral("Get Module Info Error. (COM : #3)"));
@@ -445,7 +445,7 @@ void ModuleScanTest::modeAndPolarity()
     bench.ports.addModule(2, 5, state);
     bench.window.mode = 1 - modeIndex;
     bench.window.polarityBoxes = {!boxes[0], !boxes[1], !boxes[2], !boxes[3]};
-    ScanModule(bench.context);
+    bench.run(ScanModule);
     QCOMPARE(bench.window.mode, modeIndex);
     QCOMPARE(bench.window.polarityBoxes, boxes);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-using Workflow = WorkResult (*)(WorkflowContext &);
+using Workflow = Click;
 
 // The link's own services, with each workflow pause noted in the frame log. The link's
 // pauses after each written byte and block (a few milliseconds) are left out.
@@ -71,20 +71,20 @@ void PacingTest::pausesBetweenRequests_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("expected");
     QTest::newRow("scan at the remembered place")
-        << Workflow(ScanModule) << QString() << "B00B 100 B00V 100 B00G 100 B00A";
+        << ClickOn(ScanModule) << QString() << "B00B 100 B00V 100 B00G 100 B00A";
     QTest::newRow("scan whose version is missed once")
-        << Workflow(ScanModule) << "no-reply@B00V"
+        << ClickOn(ScanModule) << "no-reply@B00V"
         << "B00B 100 B00V 100 B00V 100 B00G 100 B00A";
-    QTest::newRow("set ID") << Workflow(SetModuleId) << QString() << "100 B00B 100 B00CTX04000107";
+    QTest::newRow("set ID") << ClickOn(SetModuleId) << QString() << "100 B00B 100 B00CTX04000107";
     QTest::newRow("set ID whose first identity is missed")
-        << Workflow(SetModuleId) << "no-reply@B00B"
+        << ClickOn(SetModuleId) << "no-reply@B00B"
         << "100 B00B 100 B00B 100 B00CTX04000107";
-    QTest::newRow("set setting") << Workflow(SetModuleBaudRate) << QString()
+    QTest::newRow("set setting") << ClickOn(SetModuleBaudRate) << QString()
                                  << "100 B00B 100 B00E7";
-    QTest::newRow("set mode") << Workflow(SetModuleMode) << QString()
+    QTest::newRow("set mode") << ClickOn(SetModuleMode) << QString()
                               << "100 B00B 100 B00GS 100 B00A0000000000000000";
     QTest::newRow("factory default")
-        << Workflow(SetFactoryDefault) << QString()
+        << ClickOn(SetFactoryDefault) << QString()
         << "100 B00B 100 B00CTX04000101 100 B00A0000000000000000 100 B00GH 100 B00E5";
 }
 
@@ -105,7 +105,7 @@ void PacingTest::pausesBetweenRequests()
     if (!fault.isEmpty())
         module.addFault(*ParseFault(fault));
 
-    const WorkResult result = workflow(bench.context);
+    const WorkResult result = workflow(bench);
     QCOMPARE(int(result.outcome), int(Outcome::Success));
     QCOMPARE(requestsAndPauses(logPath), expected);
 }

@@ -132,12 +132,12 @@ void WorkResultsTest::endings()
         // A folder stands where the settings file goes.
         QVERIFY(QDir().mkpath(bench.settingsPath()));
         bench.state.ScanCommNo = 0;
-        result = ScanModule(bench.context);
+        result = bench.run(ScanModule);
     } else if (how == u"live") {
-        QTimer::singleShot(200, [&] { ProcessModule(bench.context); });
-        result = ProcessModule(bench.context);
+        QTimer::singleShot(200, [&] { bench.run(ProcessModule); });
+        result = bench.run(ProcessModule);
     } else {
-        result = SetModuleId(bench.context);
+        result = bench.run(SetModuleId);
     }
 
     QCOMPARE(int(result.outcome), outcome);
@@ -162,7 +162,7 @@ void WorkResultsTest::scanTellsTheModule()
     SimulatedModule &module = bench.ports.addModule(4, 7, state);
     bench.window.locked = false;
 
-    const WorkResult result = ScanModule(bench.context);
+    const WorkResult result = bench.run(ScanModule);
 
     QCOMPARE(int(result.outcome), int(Outcome::Success));
     QCOMPARE(result.message, QStringLiteral("Get Module Info Ok. (COM : #4)"));
@@ -184,7 +184,7 @@ void WorkResultsTest::applyWhoseReadBackFindsNoPort()
     WorkflowBench bench;
     SimulatedModule &module = bench.ports.addModule(3, 5);
     bench.remember(3, 5, QStringLiteral("19200,e,8,1"));
-    const WorkResult found = ScanModule(bench.context);
+    const WorkResult found = bench.run(ScanModule);
     QCOMPARE(int(found.outcome), int(Outcome::Success));
     PulledOutAtOperation window(bench, module, 2);
     WorkflowContext context = bench.workflows.contextFor(window);

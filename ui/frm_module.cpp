@@ -133,8 +133,8 @@ void TfrmModule::createControls()
     place(shComm, "shComm", 310, 8, 23, 20);
     shComm->setBrushColor(Qt::red);
 
-    pnSerial = panel(this, "pnSerial", {8, 48, 169, 28}, QStringLiteral("S/N : ________"));
-    pnVersion = panel(this, "pnVersion", {184, 48, 169, 28}, QStringLiteral("VER : __.__-__"));
+    pnSerial = panel(this, "pnSerial", {8, 48, 169, 28}, QString());
+    pnVersion = panel(this, "pnVersion", {184, 48, 169, 28}, QString());
     for (QLabel *p : {pnSerial, pnVersion})
         setColours(p, Qt::yellow, highlight);
 
@@ -143,8 +143,10 @@ void TfrmModule::createControls()
 
     lblID = new QLabel(QStringLiteral("ID :"), this);
     place(lblID, "lblID", 8, 125, 49, 22);
-    pnID = panel(this, "pnID", {64, 122, 33, 25}, QStringLiteral("__"));
+    pnID = panel(this, "pnID", {64, 122, 33, 25}, QString());
     setColours(pnID, Qt::yellow, highlight);
+    m_factPanels = {{Fact::SerialNo, pnSerial}, {Fact::Version, pnVersion}, {Fact::Id, pnID}};
+    blankFactPanels(true);
     sbID = new QScrollBar(Qt::Horizontal, this);
     place(sbID, "sbID", 104, 123, 249, 23);
     sbID->setRange(1, 99);
@@ -317,39 +319,53 @@ void TfrmModule::btnExitClick()
     close();
 }
 
+ModulePlace TfrmModule::rememberedPlace() const
+{
+    return RememberedPlace(m_state);
+}
+
+// Each click turns the controls into the workflow's request as they are now; the workflow
+// reads nothing back from them but the output boxes, which the live loop reads for every
+// cycle.
+
 void TfrmModule::btnScanClick()
 {
-    m_workflows.run(ScanModule, *this, *this);
+    m_workflows.run(ScanModule, *this, ScanRequest{chkLock->isChecked(), ScanLimits{}});
 }
 
 void TfrmModule::btnIDClick()
 {
-    m_workflows.run(SetModuleId, *this, *this);
+    m_workflows.run(SetModuleId, *this, IdRequest{rememberedPlace(), pnID->text()});
 }
 
 void TfrmModule::btnBaudRateClick()
 {
-    m_workflows.run(SetModuleBaudRate, *this, *this);
+    m_workflows.run(SetModuleBaudRate, *this,
+                    SettingRequest{rememberedPlace(), cmbBaudRate->currentIndex()});
 }
 
 void TfrmModule::btnModeClick()
 {
-    m_workflows.run(SetModuleMode, *this, *this);
+    FourFlags polarity{};
+    for (int i = 0; i < 4; ++i)
+        polarity[i] = chkDI[i]->isChecked();
+    const OutputMode mode = cmbMode->currentIndex() == 0 ? OutputMode::Hold : OutputMode::Normal;
+    m_workflows.run(SetModuleMode, *this, ModeRequest{rememberedPlace(), mode, polarity});
 }
 
 void TfrmModule::btnFactoryClick()
 {
-    m_workflows.run(SetFactoryDefault, *this, *this);
+    m_workflows.run(SetFactoryDefault, *this, FactoryRequest{rememberedPlace()});
 }
 
 void TfrmModule::btnProcessClick()
 {
-    m_workflows.run(ProcessModule, *this, *this);
+    m_workflows.run(ProcessModule, *this, LiveRequest{rememberedPlace()});
 }
 
 void TfrmModule::btnAllClick()
 {
-    m_workflows.allOutputs(*this, *this);
+    m_workflows.allOutputs(*this);
 }
 
 void TfrmModule::showEvent(QShowEvent *event)

@@ -7,6 +7,7 @@
 #include "stored_settings.h"
 #include "workflows.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -35,9 +36,9 @@ public:
 };
 
 // The program's one window. It holds every control the operator touches; its event
-// handlers are the workflows, which show their work on it and read the operator's
-// choices from its controls. Controls carry their design names as object names.
-class TfrmModule : public QWidget, public ModuleWindow, public OperatorChoices
+// handlers turn the controls into a workflow's request at the click and run it, and the
+// workflow shows its work here. Controls carry their design names as object names.
+class TfrmModule : public QWidget, public ModuleWindow
 {
     Q_OBJECT
 
@@ -51,14 +52,15 @@ public:
     void showMessage(const QString &message) override;
     void explain(const QString &reason) override;
     void setLamp(LampColour colour) override;
-    void showIdentity(IdentityPanel panel, const QString &text) override;
+    void showFacts(const ModuleFacts &facts) override;
+    void clearFacts() override;
     void showInputs(const FourFlags &on) override;
-    ControlValues controls() const override;
     void setIdPosition(int position) override;
     void selectBaudRate(int index) override;
     void selectMode(OutputMode mode) override;
     void setPolarity(const FourFlags &checked) override;
     void setOutputs(const FourFlags &on) override;
+    FourFlags outputs() const override;
 
     // True while a workflow runs or the window shows work in hand; a close from outside
     // then waits for it.
@@ -116,6 +118,10 @@ private:
     void describeLamps();
     // A message row in the current language.
     QString text(int messageRow) const;
+    // The place the setting workflows and live I/O talk to the module at.
+    ModulePlace rememberedPlace() const;
+    // The panels of the facts, at their blanks; with unlabelled: also those without a label.
+    void blankFactPanels(bool unlabelled);
     void paintLamp(TShape *lamp, LampColour colour);
     void enableWholeWindow(bool enabled);
     // The controls that would start other work while the live loop runs.
@@ -140,6 +146,8 @@ private:
     // inputs.
     std::optional<LampColour> m_lampOutcome;
     FourFlags m_inputsOn{};
+    // The panel that shows each fact that has one; the others are shown by controls.
+    QHash<Fact, QLabel *> m_factPanels;
 
     QLabel *pnMsg = nullptr;
     TShape *shComm = nullptr;

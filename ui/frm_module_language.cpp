@@ -13,8 +13,8 @@ void TfrmModule::FormShow()
     setWindowTitle(text(MessageRow::Caption));
     pnVANTREL->setText(text(MessageRow::Footer));
     pnMsg->setText(text(MessageRow::StartScanModule));
-    pnSerial->setText(text(MessageRow::SerialNo) + QStringLiteral(" : ________"));
-    pnVersion->setText(text(MessageRow::Version) + QStringLiteral(" : __.__-__"));
+    // The labelled panels only: the ID panel keeps its characters.
+    blankFactPanels(false);
     lblID->setText(text(MessageRow::Id) + u':');
     lblBaudRate->setText(text(MessageRow::BaudRate) + u':');
     btnScan->setText(text(MessageRow::ScanModule));

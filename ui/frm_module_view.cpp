@@ -31,33 +31,40 @@ void TfrmModule::explain(const QString &reason)
     pnMsg->setToolTip(reason);
 }
 
-void TfrmModule::showIdentity(IdentityPanel panel, const QString &text)
+void TfrmModule::showFacts(const ModuleFacts &facts)
 {
-    switch (panel) {
-    case IdentityPanel::SerialNo:
-        pnSerial->setText(text);
-        break;
-    case IdentityPanel::Version:
-        pnVersion->setText(text);
-        break;
-    case IdentityPanel::ModuleId:
-        pnID->setText(text);
-        break;
+    for (const FactRow &row : ModuleFactRows) {
+        QLabel *panel = m_factPanels.value(row.fact);
+        if (panel && !row.text(facts).isEmpty())
+            panel->setText(PanelText(row, facts, row.labelRow < 0 ? QString() : text(row.labelRow)));
+    }
+    // Shown by controls.
+    if (facts.mode)
+        selectMode(*facts.mode);
+    if (facts.polarity)
+        setPolarity(*facts.polarity);
+}
+
+void TfrmModule::clearFacts()
+{
+    blankFactPanels(true);
+}
+
+void TfrmModule::blankFactPanels(bool unlabelled)
+{
+    for (const FactRow &row : ModuleFactRows) {
+        QLabel *panel = m_factPanels.value(row.fact);
+        if (panel && (unlabelled || row.labelRow >= 0))
+            panel->setText(PanelText(row, {}, row.labelRow < 0 ? QString() : text(row.labelRow)));
     }
 }
 
-ControlValues TfrmModule::controls() const
+FourFlags TfrmModule::outputs() const
 {
-    ControlValues values;
-    values.moduleId = pnID->text();
-    values.baudRateIndex = cmbBaudRate->currentIndex();
-    values.baudRateLocked = chkLock->isChecked();
-    values.mode = cmbMode->currentIndex() == 0 ? OutputMode::Hold : OutputMode::Normal;
-    for (int i = 0; i < 4; ++i) {
-        values.polarity[i] = chkDI[i]->isChecked();
-        values.outputs[i] = chkDO[i]->isChecked();
-    }
-    return values;
+    FourFlags on{};
+    for (int i = 0; i < 4; ++i)
+        on[i] = chkDO[i]->isChecked();
+    return on;
 }
 
 void TfrmModule::setIdPosition(int position)

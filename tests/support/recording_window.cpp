@@ -51,25 +51,31 @@ void RecordingWindow::setActivity(Activity next)
     activity = next;
 }
 
-void RecordingWindow::showIdentity(IdentityPanel panel, const QString &text)
+void RecordingWindow::showFacts(const ModuleFacts &facts)
 {
-    switch (panel) {
-    case IdentityPanel::SerialNo:
-        serial = text;
-        break;
-    case IdentityPanel::Version:
-        version = text;
-        break;
-    case IdentityPanel::ModuleId:
-        idPanel = text;
-        break;
-    }
+    // The panels as the window writes them, from the facts' own rows.
+    const auto panel = [&](Fact fact) {
+        const FactRow &row = RowOf(fact);
+        return PanelText(row, facts,
+                         row.labelRow < 0 ? QString() : m_messages.text(row.labelRow, m_state.LanguageIndex));
+    };
+    if (!facts.serialNo.isEmpty())
+        serial = panel(Fact::SerialNo);
+    if (!facts.version.isEmpty())
+        version = panel(Fact::Version);
+    if (!facts.id.isEmpty())
+        idPanel = panel(Fact::Id);
+    if (facts.mode)
+        selectMode(*facts.mode);
+    if (facts.polarity)
+        setPolarity(*facts.polarity);
 }
 
-ControlValues RecordingWindow::controls() const
+void RecordingWindow::clearFacts()
 {
-    return {idPanel,       baudIndex,  locked, mode == 0 ? OutputMode::Hold : OutputMode::Normal,
-            polarityBoxes, outputBoxes};
+    serial = PanelText(RowOf(Fact::SerialNo), {}, m_messages.text(MessageRow::SerialNo, m_state.LanguageIndex));
+    version = PanelText(RowOf(Fact::Version), {}, m_messages.text(MessageRow::Version, m_state.LanguageIndex));
+    idPanel = PanelText(RowOf(Fact::Id), {}, {});
 }
 
 void RecordingWindow::showMessage(const QString &text)

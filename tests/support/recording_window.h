@@ -2,8 +2,8 @@
 
 #include "message_table.h"
 #include "module_window.h"
-#include "operator_choices.h"
 #include "shared_state.h"
+#include "work_requests.h"
 
 #include <QList>
 #include <QStringList>
@@ -11,7 +11,8 @@
 // A window that only remembers: what each control shows now (and so what the operator
 // chose), and what happened in order. It behaves as the real window where a workflow could tell the
 // difference: the ID scroll bar keeps within 1 to 99 and rewrites the ID panel only on a change.
-class RecordingWindow : public ModuleWindow, public OperatorChoices
+// Its requests are made from its controls as the window makes them at a click.
+class RecordingWindow : public ModuleWindow
 {
 public:
     RecordingWindow(const SharedState &state, const MessageTable &messages);
@@ -21,9 +22,10 @@ public:
     void showMessage(const QString &message) override;
     void explain(const QString &reason) override { explanation = reason; }
     void setLamp(LampColour colour) override;
-    void showIdentity(IdentityPanel panel, const QString &text) override;
+    void showFacts(const ModuleFacts &facts) override;
+    void clearFacts() override;
     void showInputs(const FourFlags &on) override;
-    ControlValues controls() const override;
+    FourFlags outputs() const override { return outputBoxes; }
     void setIdPosition(int position) override;
     void selectBaudRate(int index) override;
     void selectMode(OutputMode mode) override;
@@ -32,6 +34,18 @@ public:
 
     // The workflows' tone, recorded here so that it takes its place among the events.
     void beep(int frequencyHz, int durationMs);
+
+    // The requests a click on each button makes of the controls, at the remembered place.
+    ScanRequest scanRequest() const { return {locked, ScanLimits{}}; }
+    IdRequest idRequest() const { return {RememberedPlace(m_state), idPanel}; }
+    SettingRequest settingRequest() const { return {RememberedPlace(m_state), baudIndex}; }
+    ModeRequest modeRequest() const
+    {
+        return {RememberedPlace(m_state), mode == 0 ? OutputMode::Hold : OutputMode::Normal,
+                polarityBoxes};
+    }
+    FactoryRequest factoryRequest() const { return {RememberedPlace(m_state)}; }
+    LiveRequest liveRequest() const { return {RememberedPlace(m_state)}; }
 
     // What the controls show now.
     QString message;

@@ -8,6 +8,8 @@
 #include "workflow_context.h"
 #include "workflows.h"
 
+#include <functional>
+
 // Everything a workflow needs, on simulated ports in a private configuration folder:
 // the state as loaded from the stored settings there, a recording window, the link.
 class WorkflowBench
@@ -27,6 +29,33 @@ public:
     // The line settings of every request that reached that port, in order.
     static QStringList requestSettings(const SimulatedModule &module);
 
+    // A workflow run as a click on its button runs it: with the request the window makes of
+    // its controls at the click.
+    WorkResult run(WorkResult (*workflow)(WorkflowContext &, const ScanRequest &))
+    {
+        return workflow(context, window.scanRequest());
+    }
+    WorkResult run(WorkResult (*workflow)(WorkflowContext &, const IdRequest &))
+    {
+        return workflow(context, window.idRequest());
+    }
+    WorkResult run(WorkResult (*workflow)(WorkflowContext &, const SettingRequest &))
+    {
+        return workflow(context, window.settingRequest());
+    }
+    WorkResult run(WorkResult (*workflow)(WorkflowContext &, const ModeRequest &))
+    {
+        return workflow(context, window.modeRequest());
+    }
+    WorkResult run(WorkResult (*workflow)(WorkflowContext &, const FactoryRequest &))
+    {
+        return workflow(context, window.factoryRequest());
+    }
+    WorkResult run(WorkResult (*workflow)(WorkflowContext &, const LiveRequest &))
+    {
+        return workflow(context, window.liveRequest());
+    }
+
     SimulatedPorts ports;
     MessageTable messages;
     SharedState state;
@@ -38,3 +67,11 @@ public:
     CommandExchange &exchange;
     WorkflowContext context;
 };
+
+// A workflow as a click on its button, for the rows of a data-driven test.
+using Click = std::function<WorkResult(WorkflowBench &)>;
+template <typename Request>
+Click ClickOn(WorkResult (*workflow)(WorkflowContext &, const Request &))
+{
+    return [workflow](WorkflowBench &bench) { return bench.run(workflow); };
+}

@@ -5,12 +5,9 @@
 #include <QFileInfo>
 
 #include <pwd.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#ifdef Q_OS_LINUX
-#include <sys/fsuid.h>
-#endif
 
 namespace {
 
@@ -33,7 +30,6 @@ QString nearestExisting(const QString &path, struct stat &status)
 
 FileWorkAsOwner::FileWorkAsOwner(const QString &path)
 {
-#ifdef Q_OS_LINUX
     if (::geteuid() != 0)
         return;
     struct stat status
@@ -48,19 +44,14 @@ FileWorkAsOwner::FileWorkAsOwner(const QString &path)
     m_previousGid = gid_t(::setfsgid(gid));
     m_previousUid = uid_t(::setfsuid(m_uid));
     m_active = true;
-#else
-    Q_UNUSED(path);
-#endif
 }
 
 FileWorkAsOwner::~FileWorkAsOwner()
 {
-#ifdef Q_OS_LINUX
     if (!m_active)
         return;
     ::setfsuid(m_previousUid);
     ::setfsgid(m_previousGid);
-#endif
 }
 
 QString FileWorkAsOwner::description() const
