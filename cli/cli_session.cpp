@@ -28,8 +28,8 @@ StoredSettings settingsFor(bool store)
 } // namespace
 
 CliSession::CliSession(const SessionOptions &options)
-    : m_settings(settingsFor(storesFor(options, PortMap(PortsFolder())))),
-      m_ports(PortsFolder()), m_services(options.services), m_window(options.showProgress),
+    : m_settings(settingsFor(storesFor(options, PortMap(PortsFolder())))), m_ports(PortsFolder()),
+      m_services(options.services), m_window(options.showProgress),
       m_workflows(m_state, m_messages, m_settings, m_ports, m_services, [](int, int) {}),
       m_stores(storesFor(options, m_ports))
 {

@@ -160,8 +160,7 @@ struct SessionRun
 };
 
 // A module subcommand, once its own arguments are checked: the session, then the work.
-template <typename Command>
-int withSession(Arguments &parsed, Command command, SessionRun run = {})
+template <typename Command> int withSession(Arguments &parsed, Command command, SessionRun run = {})
 {
     SessionOptions options;
     options.store = run.store;

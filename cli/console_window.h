@@ -48,4 +48,3 @@ private:
     Activity m_activity = Activity::Idle;
     int m_settingIndex = -1;
 };
-

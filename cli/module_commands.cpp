@@ -371,7 +371,8 @@ int RunSetMode(CliSession &session, OutputMode mode, std::optional<FourFlags> po
         return status;
     // Without --polarity the module keeps the polarity it was just read with.
     const FourFlags kept = polarity.value_or(read->polarity.value_or(FourFlags{}));
-    return reportSetting(session, session.run(SetModuleMode, ModeRequest{PlaceOf(*read), mode, kept}));
+    return reportSetting(session,
+                         session.run(SetModuleMode, ModeRequest{PlaceOf(*read), mode, kept}));
 }
 
 int RunFactory(CliSession &session)

@@ -136,8 +136,8 @@ bool PortAccess::openFailed(const PortPlace &place, const QString &device, const
     const bool explained = diagnosis.state != PortDiagnosis::State::Ok &&
                            diagnosis.state != PortDiagnosis::State::Missing;
     const QString where = device.isEmpty() ? diagnosis.device : device;
-    m_lastOpenFailure = placeName(place, where) + QStringLiteral(": ") +
-                        (explained ? diagnosis.text() : reason);
+    m_lastOpenFailure =
+        placeName(place, where) + QStringLiteral(": ") + (explained ? diagnosis.text() : reason);
     // A number that names nothing is the search's daily bread; anything else the user
     // should hear of.
     m_lastOpenFoundNothing = diagnosis.state == PortDiagnosis::State::Missing;
@@ -178,8 +178,7 @@ QString PortAccess::simulatorHint(const PortPlace &place)
 {
     // A simulated module's pseudo-terminal, and a program run without the library that
     // makes it carry parity: not a driver's fault, and easily mended. Said once.
-    const QString library =
-        m_simulatorHintGiven ? QString() : m_map.simulatorLineLibrary(place);
+    const QString library = m_simulatorHintGiven ? QString() : m_map.simulatorLineLibrary(place);
     if (library.isEmpty() || !IsPseudoTerminal(m_devicePath) ||
         qgetenv("LD_PRELOAD").contains(QFile::encodeName(QFileInfo(library).fileName())))
         return {};

@@ -31,7 +31,8 @@ QString write(const QString &folder, int portNumber, const QString &target)
 {
     const QString path = linkPath(folder, portNumber);
     const QByteArray temporary = QFile::encodeName(
-        folder + QStringLiteral("/.COM%1.%2.new").arg(portNumber).arg(QCoreApplication::applicationPid()));
+        folder +
+        QStringLiteral("/.COM%1.%2.new").arg(portNumber).arg(QCoreApplication::applicationPid()));
     ::unlink(temporary.constData()); // left by a run that was killed
     if (::symlink(QFile::encodeName(target).constData(), temporary.constData()) != 0 ||
         ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {

@@ -54,7 +54,10 @@ MessageTable::MessageTable()
           {u"Set Baudrate 115200 Ok"_s, u"设定快速模式完成"_s, u"設定快速模式完成"_s},
           {u"Set Baudrate 115200 Error"_s, u"设定快速模式错误"_s, u"設定快速模式錯誤"_s},
       }
-{}
+{
+    // A row for each name of MessageRow, in its order.
+    Q_ASSERT(m_rows.size() == RowCount);
+}
 
 QString MessageTable::text(int row, int languageIndex) const
 {

@@ -5,51 +5,53 @@
 
 #include <array>
 
-// Rows of the message table, named after their English text.
+// Rows of the message table, named after their English text, in the table's order.
 namespace MessageRow {
 enum : int
 {
-    Footer = 0,
-    Caption = 1,
-    StartScanModule = 2,
-    CancelProcessModule = 3,
-    Id = 4,
-    BaudRate = 5,
-    SetModuleBaudRateReset = 6,
-    ProcessModule = 7,
-    FactoryDefault = 8,
-    QuickSetting = 9,
-    Default = 10,
-    Other = 11,
-    Exit = 12,
-    OpenCom = 13,
-    Error = 14,
-    ScanModule = 15,
-    SerialNo = 16,
-    Version = 17,
-    ScanCom = 18,
-    GetModuleInfoOk = 19,
-    GetModuleInfoError = 20,
-    ModuleNotFind = 21,
-    SetModuleId = 22,
-    SetModuleIdOk = 23,
-    SetModuleIdError = 24,
-    SetModuleBaudRate = 25,
-    SetModuleBaudRateOk = 26,
-    SetModuleBaudRateError = 27,
-    SetModuleMode = 28,
-    SetModuleModeOk = 29,
-    SetModuleModeError = 30,
-    SetFactoryDefault = 31,
-    SetFactoryDefaultOk = 32,
-    SetFactoryDefaultError = 33,
-    SetNormalMode = 34,
-    SetNormalModeOk = 35,
-    SetNormalModeError = 36,
-    NormalMode = 37,
-    SetBaudrate115200 = 38,
-    SetBaudrate115200Ok = 39,
-    SetBaudrate115200Error = 40,
+    Footer,
+    Caption,
+    StartScanModule,
+    CancelProcessModule,
+    Id,
+    BaudRate,
+    SetModuleBaudRateReset,
+    ProcessModule,
+    FactoryDefault,
+    QuickSetting,
+    Default,
+    Other,
+    Exit,
+    OpenCom,
+    Error,
+    ScanModule,
+    SerialNo,
+    Version,
+    ScanCom,
+    GetModuleInfoOk,
+    GetModuleInfoError,
+    ModuleNotFind,
+    SetModuleId,
+    SetModuleIdOk,
+    SetModuleIdError,
+    SetModuleBaudRate,
+    SetModuleBaudRateOk,
+    SetModuleBaudRateError,
+    SetModuleMode,
+    SetModuleModeOk,
+    SetModuleModeError,
+    SetFactoryDefault,
+    SetFactoryDefaultOk,
+    SetFactoryDefaultError,
+    SetNormalMode,
+    SetNormalModeOk,
+    SetNormalModeError,
+    NormalMode,
+    SetBaudrate115200,
+    SetBaudrate115200Ok,
+    SetBaudrate115200Error,
+    // How many rows there are.
+    Count
 };
 } // namespace MessageRow
 
@@ -58,7 +60,7 @@ enum : int
 class MessageTable
 {
 public:
-    static constexpr int RowCount = 41;
+    static constexpr int RowCount = MessageRow::Count;
     static constexpr int LanguageCount = 3;
 
     MessageTable();

@@ -35,7 +35,8 @@ WorkResult SetModuleBaudRate(WorkflowContext &c, const SettingRequest &request)
     c.window.showMessage(c.text(MessageRow::SetModuleBaudRate) + QStringLiteral(" = ") +
                          newSetting);
     const bool done = ExchangeAfterIdentity(
-        c, frame.work(), request.place, [&](const QByteArray &) { return QByteArrayList{*command}; },
+        c, frame.work(), request.place,
+        [&](const QByteArray &) { return QByteArrayList{*command}; },
         [&] { FollowSetting(c.state, request.place, request.newIndex); });
     if (done)
         frame.work().facts().setting = newSetting;

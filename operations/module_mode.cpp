@@ -10,9 +10,11 @@ WorkResult SetModuleMode(WorkflowContext &c, const ModeRequest &request)
     OperationFrame frame(c);
     if (frame.refusedBeforeScan(c.state.ModuleFound))
         return frame.result();
-    const bool done = ExchangeAfterIdentity(c, frame.work(), request.place, [&](const QByteArray &) {
-        return QByteArrayList{SetModeCommand(request.mode), SetPolarityCommand(request.polarity)};
-    });
+    const bool done =
+        ExchangeAfterIdentity(c, frame.work(), request.place, [&](const QByteArray &) {
+            return QByteArrayList{SetModeCommand(request.mode),
+                                  SetPolarityCommand(request.polarity)};
+        });
     if (done) {
         frame.work().facts().mode = request.mode;
         frame.work().facts().polarity = request.polarity;

@@ -59,7 +59,8 @@ void noteLinkFailure(const WorkflowContext &c, ScanNotes &notes)
 bool foundAtRememberedPlace(WorkflowContext &c, const ScanLimits &limits, ScanNotes &notes)
 {
     const PortPlace remembered = c.state.ScanCommNo;
-    if (c.state.ScanCommNo <= 0 || (!limits.rememberedPlaceAnywhere && !limits.includes(remembered)))
+    if (c.state.ScanCommNo <= 0 ||
+        (!limits.rememberedPlaceAnywhere && !limits.includes(remembered)))
         return false;
     c.window.selectBaudRate(ListIndexOfRememberedSetting(c.state));
     const OpenedPort opened(c.port, remembered, c.state.ScanBaudRate);
@@ -129,8 +130,8 @@ std::optional<ModulePlace> foundBySearch(WorkflowContext &c, const ScanRequest &
     const PortPlace remembered = c.state.ScanCommNo;
     for (const PortPlace &port : limits.ports) {
         for (int index = 0; index < BaudRateModeCount && !c.state.StopRequested; ++index) {
-            const ModulePlace place{
-                port, request.locked ? ListIndexOfRememberedSetting(c.state) : index};
+            const ModulePlace place{port,
+                                    request.locked ? ListIndexOfRememberedSetting(c.state) : index};
             if (limits.portNamed && port == remembered && place.setting() == c.state.ScanBaudRate) {
                 if (request.locked)
                     break;

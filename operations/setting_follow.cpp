@@ -39,7 +39,8 @@ SettingFound FollowSettingChange(WorkflowContext &c, const QString &serialNo,
                                  const ModulePlace &place, int newIndex, WorkResult &into)
 {
     const auto answersAt = [&](const ModulePlace &at, int tries) {
-        return ReadAt(c, at, tries, [&] { return IdentityAnswered(c, serialNo); }, into);
+        return ReadAt(
+            c, at, tries, [&] { return IdentityAnswered(c, serialNo); }, into);
     };
     if (answersAt({place.port, newIndex}, NewSettingTries)) {
         FollowSetting(c.state, place, newIndex);

@@ -36,8 +36,8 @@ public:
     // window with its request, holding each port it opens for as long as it runs, and
     // returns what happened.
     template <typename Request>
-    WorkResult run(WorkResult (*workflow)(WorkflowContext &, const Request &),
-                   ModuleWindow &window, const Request &request)
+    WorkResult run(WorkResult (*workflow)(WorkflowContext &, const Request &), ModuleWindow &window,
+                   const Request &request)
     {
         WorkflowContext context = contextFor(window);
         const PortHold hold(port());

@@ -5,6 +5,7 @@
 #include "command_set.h"
 #include "frame_trace.h"
 #include "line_echo.h"
+#include "link_bench.h"
 #include "simulated_ports.h"
 
 #include <QRandomGenerator>
@@ -88,12 +89,10 @@ void CommandExchangeTest::framesOnTheWire()
 {
     QFETCH(QByteArray, command);
     QFETCH(QByteArray, wire);
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(Port);
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
-    CommandExchange exchange(port);
-    QVERIFY(exchange.SendCommand(command));
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(Port);
+    QVERIFY(bench.port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
+    QVERIFY(bench.exchange.SendCommand(command));
     QCOMPARE(module.receivedBytes(), wire);
 }
 
@@ -141,38 +140,36 @@ void CommandExchangeTest::replies()
     QFETCH(int, replyLength);
     QFETCH(bool, timesOut);
 
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(Port);
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
-    CommandExchange exchange(port);
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(Port);
+    QVERIFY(bench.port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
     // A first exchange leaves a reply to compare against.
-    QVERIFY(exchange.SendCommand(Command::ReadMode));
-    const QByteArray before = exchange.LastReply();
+    QVERIFY(bench.exchange.SendCommand(Command::ReadMode));
+    const QByteArray before = bench.exchange.LastReply();
     QCOMPARE(before, QByteArray("\n!01GH") + ChecksumDigits(FrameChecksum("\n!01GH")) + '\r');
 
     for (const Fault &fault : faults)
         module.addFault(fault);
     bool sent = false;
-    const qint64 ms = MeasureMs([&] { sent = exchange.SendCommand(Command::ReadIdentity); });
+    const qint64 ms = MeasureMs([&] { sent = bench.exchange.SendCommand(Command::ReadIdentity); });
     module.clearFaults();
 
     QCOMPARE(sent, result);
     if (!lastReply.isEmpty())
-        QCOMPARE(exchange.LastReply(), lastReply);
+        QCOMPARE(bench.exchange.LastReply(), lastReply);
     else if (timesOut)
-        QCOMPARE(exchange.LastReply(), before);
+        QCOMPARE(bench.exchange.LastReply(), before);
     if (replyLength >= 0)
-        QCOMPARE(exchange.ReplyLength(), replyLength);
+        QCOMPARE(bench.exchange.ReplyLength(), replyLength);
     else
-        QVERIFY(exchange.ReplyLength() > 100); // every babbled byte was counted
+        QVERIFY(bench.exchange.ReplyLength() > 100); // every babbled byte was counted
     if (timesOut)
         QVERIFY2(withinReplyBound(ms), qPrintable(QString::number(ms)));
     else
         QVERIFY2(ms < 100, qPrintable(QString::number(ms)));
     // Whatever the reply was, no field reads past it.
-    QVERIFY(ReplySerialNo(exchange.LastReply()).size() <=
-            qMax(0, int(exchange.LastReply().size()) - 5));
+    QVERIFY(ReplySerialNo(bench.exchange.LastReply()).size() <=
+            qMax(0, int(bench.exchange.LastReply().size()) - 5));
 }
 
 void CommandExchangeTest::shortFrames_data()
@@ -192,51 +189,45 @@ void CommandExchangeTest::shortFrames()
     QFETCH(QByteArray, frame);
     QFETCH(bool, result);
     QFETCH(int, replyLength);
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(Port);
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
-    CommandExchange exchange(port);
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(Port);
+    QVERIFY(bench.port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
     module.addFault(Fault{FaultKind::RawReply, {}, 1, 0, frame});
     // A setting's acknowledgement, read only for its frame: no field of it is read.
-    QCOMPARE(exchange.SendCommand(Command::SetModeHold), result);
-    QCOMPARE(exchange.ReplyLength(), replyLength);
-    QCOMPARE(exchange.LastReply(),
+    QCOMPARE(bench.exchange.SendCommand(Command::SetModeHold), result);
+    QCOMPARE(bench.exchange.ReplyLength(), replyLength);
+    QCOMPARE(bench.exchange.LastReply(),
              frame.left(frame.indexOf('\0') < 0 ? frame.size() : frame.indexOf('\0')));
 }
 
 void CommandExchangeTest::commandWithoutReply()
 {
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(Port);
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
-    CommandExchange exchange(port);
-    QVERIFY(exchange.SendCommand(Command::ReadIdentity));
-    const QByteArray before = exchange.LastReply();
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(Port);
+    QVERIFY(bench.port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
+    QVERIFY(bench.exchange.SendCommand(Command::ReadIdentity));
+    const QByteArray before = bench.exchange.LastReply();
     bool sent = false;
-    const qint64 ms = MeasureMs([&] { sent = exchange.SendCommand("00X"); });
+    const qint64 ms = MeasureMs([&] { sent = bench.exchange.SendCommand("00X"); });
     QVERIFY(sent);
     // 9 ms of pauses, then 10 ms on a millisecond clock (which may have been about to tick).
     QVERIFY2(ms >= 18 && ms < 60, qPrintable(QString::number(ms)));
-    QCOMPARE(exchange.LastReply(), before);
-    QCOMPARE(exchange.ReplyLength(), 0);
+    QCOMPARE(bench.exchange.LastReply(), before);
+    QCOMPARE(bench.exchange.ReplyLength(), 0);
     QVERIFY(module.receivedBytes().endsWith(QByteArray("\t00X") +
                                             ChecksumDigits(FrameChecksum("00X", 9)) + '\r'));
 }
 
 void CommandExchangeTest::tooLongCommandIsNotSent()
 {
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(Port);
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
-    CommandExchange exchange(port);
-    QVERIFY(!exchange.SendCommand("B00" + QByteArray(253, 'x')));
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(Port);
+    QVERIFY(bench.port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
+    QVERIFY(!bench.exchange.SendCommand("B00" + QByteArray(253, 'x')));
     QTest::qWait(20);
     QCOMPARE(module.receivedBytes(), QByteArray());
     // 255 characters still go out whole.
-    exchange.SendCommand("B00" + QByteArray(252, 'x'));
+    bench.exchange.SendCommand("B00" + QByteArray(252, 'x'));
     QTRY_COMPARE(module.receivedBytes().size(), 1 + 255 + 2 + 1);
 }
 
@@ -262,27 +253,23 @@ void CommandExchangeTest::waitIsBoundedAcrossTheClockWrap()
 
 void CommandExchangeTest::windowKeepsRunningDuringTheWait()
 {
-    SimulatedPorts ports;
-    ports.addSilentPort(Port);
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
-    CommandExchange exchange(port);
+    LinkBench bench;
+    bench.ports.addSilentPort(Port);
+    QVERIFY(bench.port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(10);
-    QVERIFY(!exchange.SendCommand(Command::ReadIdentity));
+    QVERIFY(!bench.exchange.SendCommand(Command::ReadIdentity));
     QVERIFY2(ticks >= 8, qPrintable(QString::number(ticks)));
 }
 
 void CommandExchangeTest::vanishingDeviceEndsTheExchange()
 {
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(Port);
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
-    CommandExchange exchange(port);
-    QVERIFY(exchange.SendCommand(Command::ReadIdentity));
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(Port);
+    QVERIFY(bench.port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
+    QVERIFY(bench.exchange.SendCommand(Command::ReadIdentity));
     // The adapter is pulled out while the exchange waits for a reply that will not come.
     module.addFault(Fault{FaultKind::NoReply, {}, 1, 0, {}});
     QElapsedTimer sinceHangUp;
@@ -291,32 +278,30 @@ void CommandExchangeTest::vanishingDeviceEndsTheExchange()
         sinceHangUp.start();
     });
     const double cpuBefore = threadCpuMs();
-    QVERIFY(!exchange.SendCommand(Command::ReadVersion));
+    QVERIFY(!bench.exchange.SendCommand(Command::ReadVersion));
     const qint64 afterHangUpMs = sinceHangUp.elapsed();
     const double cpuMs = threadCpuMs() - cpuBefore;
     QVERIFY(module.hasVanished());
     // It ends when the device goes, not when the reply wait runs out, and nothing spins.
     QVERIFY2(afterHangUpMs < 10, qPrintable(QString::number(afterHangUpMs)));
     QVERIFY2(cpuMs < 10, qPrintable(QString::number(cpuMs)));
-    QVERIFY(port.DeviceLost());
-    QCOMPARE(port.LinkFailure(),
-             QStringLiteral("COM%1 (%2) went away").arg(Port).arg(port.DevicePath()));
+    QVERIFY(bench.port.DeviceLost());
+    QCOMPARE(bench.port.LinkFailure(),
+             QStringLiteral("COM%1 (%2) went away").arg(Port).arg(bench.port.DevicePath()));
     // Further exchanges fail at once, and the port still closes cleanly.
-    QVERIFY(MeasureMs([&] { QVERIFY(!exchange.SendCommand(Command::ReadIdentity)); }) < 20);
-    port.ClosePort();
-    QVERIFY(!port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
+    QVERIFY(MeasureMs([&] { QVERIFY(!bench.exchange.SendCommand(Command::ReadIdentity)); }) < 20);
+    bench.port.ClosePort();
+    QVERIFY(!bench.port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
 }
 
 void CommandExchangeTest::replyTakesTheWireTime()
 {
     // At 4800 baud with parity a character takes 11/4800 s: the request's 8 and the
     // reply's 16 characters need 55 ms on the line.
-    SimulatedPorts ports;
-    ports.addModule(Port, 1);
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(Port, QStringLiteral("4800,e,8,1")));
-    CommandExchange exchange(port);
-    const double ms = ShortestMs(3, [&] { QVERIFY(exchange.SendCommand(Command::ReadIdentity)); });
+    LinkBench bench;
+    bench.ports.addModule(Port, 1);
+    QVERIFY(bench.port.OpenPort(Port, QStringLiteral("4800,e,8,1")));
+    const double ms = ShortestMs(3, [&] { QVERIFY(bench.exchange.SendCommand(Command::ReadIdentity)); });
     QVERIFY2(ms >= 55 && ms < 100, qPrintable(QString::number(ms)));
 }
 
@@ -326,11 +311,9 @@ void CommandExchangeTest::anyBytesFromTheLine()
     // what was received. The bound itself is measured on a quiet line elsewhere; here
     // sixty exchanges on a busy machine only show that none of them hangs. Line feeds, carriage
     // returns and zero bytes are made common so that frames complete and cut short often.
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(Port, 10);
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(Port, QStringLiteral("115200,n,8,1")));
-    CommandExchange exchange(port);
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(Port, 10);
+    QVERIFY(bench.port.OpenPort(Port, QStringLiteral("115200,n,8,1")));
     QRandomGenerator random(4040);
     const char common[] = {'\n', '\r', '\0', '0', 'A'};
     for (int round = 0; round < 60; ++round) {
@@ -340,18 +323,18 @@ void CommandExchangeTest::anyBytesFromTheLine()
         if (round % 2 == 0)
             bytes[0] = '\n';
         module.addFault(Fault{FaultKind::RawReply, {}, 1, 0, bytes});
-        const QByteArray before = exchange.LastReply();
-        const qint64 ms = MeasureMs([&] { exchange.SendCommand(Command::ReadIdentity); });
+        const QByteArray before = bench.exchange.LastReply();
+        const qint64 ms = MeasureMs([&] { bench.exchange.SendCommand(Command::ReadIdentity); });
         QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
-        QVERIFY(exchange.ReplyLength() >= 0 && exchange.ReplyLength() < 1024);
-        QVERIFY(exchange.LastReply() == before || bytes.startsWith(exchange.LastReply()));
-        QVERIFY(ReplyInputStates(exchange.LastReply()).size() <= 4);
+        QVERIFY(bench.exchange.ReplyLength() >= 0 && bench.exchange.ReplyLength() < 1024);
+        QVERIFY(bench.exchange.LastReply() == before || bytes.startsWith(bench.exchange.LastReply()));
+        QVERIFY(ReplyInputStates(bench.exchange.LastReply()).size() <= 4);
         // What follows a completed frame is drained before the next round: until the
         // module has sent it all, and the line has been quiet for 20 ms.
         QTRY_COMPARE(module.trace().count(), 2 * (round + 1));
         quint8 rest = 0;
         for (int quiet = 0; quiet < 20;)
-            quiet = port.ReadByte(rest) == PortAccess::ReadResult::Idle ? quiet + 1 : 0;
+            quiet = bench.port.ReadByte(rest) == PortAccess::ReadResult::Idle ? quiet + 1 : 0;
     }
 }
 
@@ -372,24 +355,22 @@ void CommandExchangeTest::lateReplyNeverAnswersTheNextRequest()
     QFETCH(QString, nextFault);
     QFETCH(bool, result);
     QFETCH(QByteArray, lastReplyStart);
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(Port);
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
-    CommandExchange exchange(port);
-    QVERIFY(exchange.SendCommand(Command::ReadMode));
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(Port);
+    QVERIFY(bench.port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
+    QVERIFY(bench.exchange.SendCommand(Command::ReadMode));
     module.addFault(*ParseFault(QStringLiteral("late=160@B00B")));
-    QVERIFY(!exchange.SendCommand(Command::ReadIdentity));
+    QVERIFY(!bench.exchange.SendCommand(Command::ReadIdentity));
     QTRY_COMPARE(module.trace().last().event, QStringLiteral("tx")); // now on the line
     if (!nextFault.isEmpty())
         module.addFault(*ParseFault(nextFault));
 
     const bool expectsNoReply = QByteArray(QTest::currentDataTag()).contains("no reply");
-    QCOMPARE(exchange.SendCommand(expectsNoReply ? "00X" : Command::ReadVersion), result);
-    QVERIFY2(exchange.LastReply().startsWith(lastReplyStart), exchange.LastReply().constData());
+    QCOMPARE(bench.exchange.SendCommand(expectsNoReply ? "00X" : Command::ReadVersion), result);
+    QVERIFY2(bench.exchange.LastReply().startsWith(lastReplyStart), bench.exchange.LastReply().constData());
     // And the request after it sees only its own answer.
-    QVERIFY(exchange.SendCommand(Command::ReadMode));
-    QCOMPARE(exchange.ReplyLength(), 9);
+    QVERIFY(bench.exchange.SendCommand(Command::ReadMode));
+    QCOMPARE(bench.exchange.ReplyLength(), 9);
 }
 
 void CommandExchangeTest::frameReachingTheBufferEnd_data()
@@ -535,23 +516,21 @@ void CommandExchangeTest::lateAnswerToAnEarlierRead()
     QFETCH(QByteArray, identity);
     QFETCH(QByteArray, versionAnswer);
     QFETCH(QByteArray, versionReply);
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(Port);
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
-    CommandExchange exchange(port);
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(Port);
+    QVERIFY(bench.port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
     module.addFault(Fault{FaultKind::RawReply, {}, 1, 0, identity});
-    QVERIFY(exchange.SendCommand(Command::ReadIdentity));
+    QVERIFY(bench.exchange.SendCommand(Command::ReadIdentity));
     // "B00B" goes unanswered and its answer comes while "B00V" waits for its own,
     // which comes later still.
     module.addFault(*ParseFault(QStringLiteral("late=200@B00B")));
-    QVERIFY(!exchange.SendCommand(Command::ReadIdentity));
+    QVERIFY(!bench.exchange.SendCommand(Command::ReadIdentity));
     if (versionAnswer.isEmpty())
         module.addFault(*ParseFault(QStringLiteral("late=100@B00V")));
     else
         module.addFault(Fault{FaultKind::RawReply, "B00V", 1, 0, versionAnswer});
-    QVERIFY(exchange.SendCommand(Command::ReadVersion));
-    QVERIFY2(exchange.LastReply().startsWith(versionReply), exchange.LastReply().constData());
+    QVERIFY(bench.exchange.SendCommand(Command::ReadVersion));
+    QVERIFY2(bench.exchange.LastReply().startsWith(versionReply), bench.exchange.LastReply().constData());
 }
 
 void CommandExchangeTest::moduleSaysNo_data()
@@ -591,13 +570,11 @@ void CommandExchangeTest::replyTooShortForItsFields()
     QFETCH(QByteArray, command);
     QFETCH(int, lengthChange);
     QFETCH(bool, answered);
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(Port);
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
-    CommandExchange exchange(port);
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(Port);
+    QVERIFY(bench.port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
     module.addFault(Fault{FaultKind::WrongLength, {}, 1, lengthChange, {}});
-    QCOMPARE(exchange.SendCommand(command), answered);
+    QCOMPARE(bench.exchange.SendCommand(command), answered);
 }
 
 void CommandExchangeTest::moduleSaysNo()
@@ -605,18 +582,16 @@ void CommandExchangeTest::moduleSaysNo()
     QFETCH(QByteArray, identity);
     QFETCH(QByteArray, answer);
     QFETCH(bool, accepted);
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(Port);
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
-    CommandExchange exchange(port);
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(Port);
+    QVERIFY(bench.port.OpenPort(Port, QStringLiteral("19200,e,8,1")));
     module.addFault(Fault{FaultKind::RawReply, {}, 1, 0, identity});
-    QVERIFY(exchange.SendCommand(Command::ReadIdentity));
+    QVERIFY(bench.exchange.SendCommand(Command::ReadIdentity));
     module.addFault(Fault{FaultKind::RawReply, {}, 1, 0, replyFrame(answer)});
-    QCOMPARE(exchange.SendCommand(SetIdCommand("TX040001", "07")), accepted);
+    QCOMPARE(bench.exchange.SendCommand(SetIdCommand("TX040001", "07")), accepted);
     // A reading command answered "?" is no setting refused: its fields decide.
     module.addFault(Fault{FaultKind::RawReply, {}, 1, 0, replyFrame("?01GS")});
-    QVERIFY(exchange.SendCommand(Command::ReadMode));
+    QVERIFY(bench.exchange.SendCommand(Command::ReadMode));
 }
 
 QTEST_GUILESS_MAIN(CommandExchangeTest)

@@ -3,6 +3,7 @@
 #include "baud_rate_modes.h"
 #include "config_folder.h"
 #include "program_run.h"
+#include "link_bench.h"
 #include "simulated_ports.h"
 #include "stored_settings.h"
 #include "workflow_bench.h"
@@ -811,8 +812,8 @@ void CommandLineTest::watch()
 {
     QFETCH(QString, ending);
     QFETCH(int, exitCode);
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(2);
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(2);
     module.setContactSchedule({"1000", "0100"}, 150);
     remember(2, DefaultBaudRateIndex);
     QStringList arguments{QStringLiteral("watch"), QStringLiteral("--outputs"),
@@ -854,8 +855,7 @@ void CommandLineTest::watch()
     }
     // The module keeps the outputs, and the port is free for the next program.
     QCOMPARE(module.state().outputs, QByteArray("1010"));
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(2, QStringLiteral("19200,e,8,1")));
+    QVERIFY(bench.port.OpenPort(2, QStringLiteral("19200,e,8,1")));
 }
 
 void CommandLineTest::watchOnRepliesWhoseInputsCannotBeRead_data()

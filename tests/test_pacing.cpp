@@ -79,8 +79,7 @@ void PacingTest::pausesBetweenRequests_data()
     QTest::newRow("set ID whose first identity is missed")
         << ClickOn(SetModuleId) << "no-reply@B00B"
         << "100 B00B 100 B00B 100 B00CTX04000107";
-    QTest::newRow("set setting") << ClickOn(SetModuleBaudRate) << QString()
-                                 << "100 B00B 100 B00E7";
+    QTest::newRow("set setting") << ClickOn(SetModuleBaudRate) << QString() << "100 B00B 100 B00E7";
     QTest::newRow("set mode") << ClickOn(SetModuleMode) << QString()
                               << "100 B00B 100 B00GS 100 B00A0000000000000000";
     QTest::newRow("factory default")

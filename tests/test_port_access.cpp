@@ -5,6 +5,7 @@
 #include "command_set.h"
 #include "line_report.h"
 #include "port_system.h"
+#include "link_bench.h"
 #include "simulated_ports.h"
 #include "system_consoles.h"
 
@@ -103,17 +104,16 @@ void PortAccessTest::opensTheLinkedDevice_data()
 void PortAccessTest::opensTheLinkedDevice()
 {
     QFETCH(int, portNumber);
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(portNumber);
-    QCOMPARE(ports.portMap().devicePath(portNumber), module.devicePath());
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(portNumber);
+    QCOMPARE(bench.ports.portMap().devicePath(portNumber), module.devicePath());
 
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(portNumber, QStringLiteral("19200,e,8,1")));
-    QVERIFY(identityAnswered(port));
-    port.ClosePort();
-    QVERIFY(!port.IsOpen());
-    QVERIFY(!port.OpenPort(portNumber == 1 ? 16 : 1, QStringLiteral("19200,e,8,1")));
-    QVERIFY(!port.OpenPort(0, QStringLiteral("19200,e,8,1")));
+    QVERIFY(bench.port.OpenPort(portNumber, QStringLiteral("19200,e,8,1")));
+    QVERIFY(identityAnswered(bench.port));
+    bench.port.ClosePort();
+    QVERIFY(!bench.port.IsOpen());
+    QVERIFY(!bench.port.OpenPort(portNumber == 1 ? 16 : 1, QStringLiteral("19200,e,8,1")));
+    QVERIFY(!bench.port.OpenPort(0, QStringLiteral("19200,e,8,1")));
 }
 
 void PortAccessTest::neverOpensWhatIsNotATerminal_data()
@@ -130,10 +130,10 @@ void PortAccessTest::neverOpensWhatIsNotATerminal_data()
 void PortAccessTest::neverOpensWhatIsNotATerminal()
 {
     QFETCH(QString, entry);
-    SimulatedPorts ports;
-    ports.addModule(3); // so that the ports folder exists
-    const QString com4 = ports.portsFolder() + QStringLiteral("/COM4");
-    const QString target = ports.configFolder() + QStringLiteral("/target.txt");
+    LinkBench bench;
+    bench.ports.addModule(3); // so that the ports folder exists
+    const QString com4 = bench.ports.portsFolder() + QStringLiteral("/COM4");
+    const QString target = bench.ports.configFolder() + QStringLiteral("/target.txt");
     const QByteArray content = "keep me as I am\n";
     {
         QFile file(target);
@@ -145,17 +145,15 @@ void PortAccessTest::neverOpensWhatIsNotATerminal()
     else if (entry == u"link-to-file")
         QVERIFY(QFile::link(target, com4));
     else if (entry == u"dangling")
-        QVERIFY(QFile::link(ports.configFolder() + QStringLiteral("/gone"), com4));
+        QVERIFY(QFile::link(bench.ports.configFolder() + QStringLiteral("/gone"), com4));
     else if (entry == u"devnull")
         QVERIFY(QFile::link(QStringLiteral("/dev/null"), com4));
     else if (entry == u"folder")
-        QVERIFY(QFile::link(ports.configFolder(), com4));
+        QVERIFY(QFile::link(bench.ports.configFolder(), com4));
 
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(!port.OpenPort(4, QStringLiteral("19200,e,8,1")));
-    QVERIFY(!port.IsOpen());
-    CommandExchange exchange(port);
-    QVERIFY(!exchange.SendCommand(Command::ReadIdentity));
+    QVERIFY(!bench.port.OpenPort(4, QStringLiteral("19200,e,8,1")));
+    QVERIFY(!bench.port.IsOpen());
+    QVERIFY(!bench.exchange.SendCommand(Command::ReadIdentity));
 
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -221,8 +219,8 @@ void PortAccessTest::consoleNumbers()
 
 void PortAccessTest::settingsComeBackExactly()
 {
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(2, 5);
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(2, 5);
     // Settings unlike anything the link uses: cooked mode, odd parity, 7 bits, 2 stops.
     termios before = settingsOf(module.devicePath());
     before.c_iflag = ICRNL | IXON;
@@ -235,11 +233,10 @@ void PortAccessTest::settingsComeBackExactly()
     setSettings(module.devicePath(), before);
     before = settingsOf(module.devicePath());
 
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(2, QStringLiteral("19200,e,8,1")));
+    QVERIFY(bench.port.OpenPort(2, QStringLiteral("19200,e,8,1")));
     QCOMPARE(module.programSetting().modeString(), QStringLiteral("19200,e,8,1"));
-    QVERIFY(identityAnswered(port));
-    port.ClosePort();
+    QVERIFY(identityAnswered(bench.port));
+    bench.port.ClosePort();
     QVERIFY(sameSettings(settingsOf(module.devicePath()), before));
 }
 
@@ -282,8 +279,8 @@ void PortAccessTest::failedOpenLeavesTheHolderAlone()
 
 void PortAccessTest::advisoryLockKeepsOthersOut()
 {
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(3);
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(3);
     const QString device = module.devicePath();
     const termios before = settingsOf(device);
     // Another program holds the port the way terminal programs do, by flock() on it.
@@ -299,9 +296,8 @@ void PortAccessTest::advisoryLockKeepsOthersOut()
          device});
     QVERIFY(holder.waitForReadyRead(5000));
 
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(!port.OpenPort(3, QStringLiteral("19200,e,8,1")));
-    QCOMPARE(port.LastOpenFailure(), QStringLiteral("COM3 (%1): busy: held by python3 (PID %2)")
+    QVERIFY(!bench.port.OpenPort(3, QStringLiteral("19200,e,8,1")));
+    QCOMPARE(bench.port.LastOpenFailure(), QStringLiteral("COM3 (%1): busy: held by python3 (PID %2)")
                                          .arg(device)
                                          .arg(holder.processId()));
     // Nothing reached the line, and its settings are as the holder left them.
@@ -312,7 +308,7 @@ void PortAccessTest::advisoryLockKeepsOthersOut()
 
     // The other way round: while the link holds the port, no one else gets the lock, root
     // included, whom the terminal's exclusive mode lets in.
-    QVERIFY(port.OpenPort(3, QStringLiteral("19200,e,8,1")));
+    QVERIFY(bench.port.OpenPort(3, QStringLiteral("19200,e,8,1")));
     const int other =
         ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (other < 0) {
@@ -322,7 +318,7 @@ void PortAccessTest::advisoryLockKeepsOthersOut()
         QCOMPARE(errno, EWOULDBLOCK);
         ::close(other);
     }
-    QVERIFY(identityAnswered(port));
+    QVERIFY(identityAnswered(bench.port));
 }
 
 void PortAccessTest::holderFromProcLocks_data()
@@ -391,46 +387,44 @@ void PortAccessTest::lowLatencyWhileOpen()
 {
     // An FTDI-type adapter, whose driver keeps the flag after the port is closed.
     QFETCH(bool, refused);
-    SimulatedPorts ports;
+    LinkBench bench;
     SimConfig config;
     config.portNumber = 2;
     config.latencyMs = 16;
     config.refusesLowLatency = refused;
-    SimulatedModule &module = ports.addModule(config);
+    SimulatedModule &module = bench.ports.addModule(config);
     struct stat st
     {
     };
     QCOMPARE(::stat(QFile::encodeName(module.devicePath()).constData(), &st), 0);
 
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(2, QStringLiteral("19200,e,8,1")));
+    QVERIFY(bench.port.OpenPort(2, QStringLiteral("19200,e,8,1")));
     QCOMPARE(ptyline::readLowLatency(st.st_rdev), !refused);
     // Refused or not, the port works.
-    QVERIFY(identityAnswered(port));
-    port.ClosePort();
+    QVERIFY(identityAnswered(bench.port));
+    bench.port.ClosePort();
     QVERIFY(!ptyline::readLowLatency(st.st_rdev));
 }
 
 void PortAccessTest::refusedModeStringKeepsTheLine()
 {
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(5, 1); // 4800,e,8,1
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(5, 1); // 4800,e,8,1
     termios t = settingsOf(module.devicePath());
     t.c_cflag = (t.c_cflag & ~CSIZE) | CS8 | PARENB;
     t.c_cflag &= ~(PARODD | CSTOPB);
     cfsetspeed(&t, B4800);
     setSettings(module.devicePath(), t);
 
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(5, QStringLiteral("not a mode string")));
+    QVERIFY(bench.port.OpenPort(5, QStringLiteral("not a mode string")));
     QCOMPARE(module.programSetting().modeString(), QStringLiteral("4800,e,8,1"));
-    QVERIFY(identityAnswered(port));
-    port.ClosePort();
+    QVERIFY(identityAnswered(bench.port));
+    bench.port.ClosePort();
 
     // A valid mode string does change the line, and the module no longer hears it.
-    QVERIFY(port.OpenPort(5, QStringLiteral("9600,n,8,1")));
+    QVERIFY(bench.port.OpenPort(5, QStringLiteral("9600,n,8,1")));
     QCOMPARE(module.programSetting().modeString(), QStringLiteral("9600,n,8,1"));
-    QVERIFY(!identityAnswered(port));
+    QVERIFY(!identityAnswered(bench.port));
 }
 
 void PortAccessTest::writesReturnOnceSent_data()
@@ -475,16 +469,15 @@ void PortAccessTest::writesReturnOnceSent()
 
 void PortAccessTest::idleReadGivesUpAfterAboutOneMs()
 {
-    SimulatedPorts ports;
-    ports.addSilentPort(7);
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(7, QStringLiteral("19200,e,8,1")));
+    LinkBench bench;
+    bench.ports.addSilentPort(7);
+    QVERIFY(bench.port.OpenPort(7, QStringLiteral("19200,e,8,1")));
     constexpr int reads = 50;
     int idle = 0;
     const double ms = ShortestMs(3, [&] {
         for (int i = 0; i < reads; ++i) {
             quint8 byte = 0;
-            idle += port.ReadByte(byte) == PortAccess::ReadResult::Idle;
+            idle += bench.port.ReadByte(byte) == PortAccess::ReadResult::Idle;
         }
     });
     QCOMPARE(idle, 3 * reads);
@@ -535,11 +528,10 @@ void PortAccessTest::moduleHearsOnlyItsOwnSetting()
     QFETCH(int, moduleIndex);
     QFETCH(QString, portMode);
     QFETCH(bool, heard);
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(2, moduleIndex);
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(2, portMode));
-    QCOMPARE(identityAnswered(port), heard);
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(2, moduleIndex);
+    QVERIFY(bench.port.OpenPort(2, portMode));
+    QCOMPARE(identityAnswered(bench.port), heard);
     const QList<TraceEntry> trace = module.trace();
     QVERIFY(!trace.isEmpty());
     QCOMPARE(trace.first().event, heard ? QStringLiteral("rx") : QStringLiteral("rx-unheard"));

@@ -5,6 +5,7 @@
 #include "command_set.h"
 #include "fault_plan.h"
 #include "module_behaviour.h"
+#include "link_bench.h"
 #include "simulated_ports.h"
 #include "unique_fd.h"
 
@@ -254,34 +255,30 @@ void SimulatedModuleTest::faultTexts()
 
 void SimulatedModuleTest::baudRateChangeAnswersBeforeSwitching()
 {
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(2, 5);
-    PortAccess port(ports.portMap(), LinkServices::system());
-    CommandExchange exchange(port);
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(2, 5);
     {
-        OpenedPort opened(port, 2, QStringLiteral("19200,e,8,1"));
-        QVERIFY(exchange.SendCommand(*SetBaudRateCommand(3)));
-        QVERIFY(!exchange.SendCommand(Command::ReadIdentity));
+        OpenedPort opened(bench.port, 2, QStringLiteral("19200,e,8,1"));
+        QVERIFY(bench.exchange.SendCommand(*SetBaudRateCommand(3)));
+        QVERIFY(!bench.exchange.SendCommand(Command::ReadIdentity));
     }
     QCOMPARE(module.state().settingIndex, 3);
-    OpenedPort opened(port, 2, QStringLiteral("9600,e,8,1"));
-    QVERIFY(exchange.SendCommand(Command::ReadIdentity));
-    QCOMPARE(exchange.ReplyLength(), IdentityReplyLength);
+    OpenedPort opened(bench.port, 2, QStringLiteral("9600,e,8,1"));
+    QVERIFY(bench.exchange.SendCommand(Command::ReadIdentity));
+    QCOMPARE(bench.exchange.ReplyLength(), IdentityReplyLength);
 }
 
 void SimulatedModuleTest::contactsFollowTheirSchedule()
 {
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(2, 10);
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(2, 10);
     module.setContactSchedule({"1001", "0110"}, 40);
-    PortAccess port(ports.portMap(), LinkServices::system());
-    OpenedPort opened(port, 2, QStringLiteral("115200,n,8,1"));
-    CommandExchange exchange(port);
+    OpenedPort opened(bench.port, 2, QStringLiteral("115200,n,8,1"));
     QSet<QByteArray> seen;
     for (int i = 0; i < 40 && seen.size() < 2; ++i) {
-        QVERIFY(exchange.SendCommand(SetOutputsCommand({true, true, false, false})));
-        QCOMPARE(exchange.ReplyLength(), OutputsReplyLength);
-        seen.insert(ReplyInputStates(exchange.LastReply()));
+        QVERIFY(bench.exchange.SendCommand(SetOutputsCommand({true, true, false, false})));
+        QCOMPARE(bench.exchange.ReplyLength(), OutputsReplyLength);
+        seen.insert(ReplyInputStates(bench.exchange.LastReply()));
     }
     QCOMPARE(seen, (QSet<QByteArray>{"1001", "0110"}));
     QCOMPARE(module.state().outputs, QByteArray("1100"));
@@ -289,17 +286,15 @@ void SimulatedModuleTest::contactsFollowTheirSchedule()
 
 void SimulatedModuleTest::faultCountsRunOut()
 {
-    SimulatedPorts ports;
-    SimulatedModule &module = ports.addModule(2);
+    LinkBench bench;
+    SimulatedModule &module = bench.ports.addModule(2);
     module.addFault(*ParseFault(QStringLiteral("no-reply@B00V*2")));
-    PortAccess port(ports.portMap(), LinkServices::system());
-    OpenedPort opened(port, 2, QStringLiteral("19200,e,8,1"));
-    CommandExchange exchange(port);
-    QVERIFY(exchange.SendCommand(Command::ReadIdentity)); // another command: no fault
-    QVERIFY(!exchange.SendCommand(Command::ReadVersion));
-    QVERIFY(!exchange.SendCommand(Command::ReadVersion));
-    QVERIFY(exchange.SendCommand(Command::ReadVersion));
-    QCOMPARE(ReplyVersion(exchange.LastReply()), QByteArray("01.05-03"));
+    OpenedPort opened(bench.port, 2, QStringLiteral("19200,e,8,1"));
+    QVERIFY(bench.exchange.SendCommand(Command::ReadIdentity)); // another command: no fault
+    QVERIFY(!bench.exchange.SendCommand(Command::ReadVersion));
+    QVERIFY(!bench.exchange.SendCommand(Command::ReadVersion));
+    QVERIFY(bench.exchange.SendCommand(Command::ReadVersion));
+    QCOMPARE(ReplyVersion(bench.exchange.LastReply()), QByteArray("01.05-03"));
     QCOMPARE(module.heardCommands(),
              (QList<QByteArray>{Command::ReadIdentity, Command::ReadVersion}));
 }
@@ -329,8 +324,8 @@ void SimulatedModuleTest::linkIsTheModulesOwn()
 
 void SimulatedModuleTest::programRunsUntilSignalled()
 {
-    SimulatedPorts ports;
-    const QString tracePath = ports.configFolder() + QStringLiteral("/trace.txt");
+    LinkBench bench;
+    const QString tracePath = bench.ports.configFolder() + QStringLiteral("/trace.txt");
     QProcess sim;
     sim.start(simProgram(),
               {QStringLiteral("--port"), QStringLiteral("4"), QStringLiteral("--setting"),
@@ -340,16 +335,15 @@ void SimulatedModuleTest::programRunsUntilSignalled()
     QVERIFY(sim.waitForReadyRead(5000));
     const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
     QVERIFY(device.startsWith(QStringLiteral("/dev/pts/")));
-    const QString link = ports.portsFolder() + QStringLiteral("/COM4");
+    const QString link = bench.ports.portsFolder() + QStringLiteral("/COM4");
     QCOMPARE(QFileInfo(link).symLinkTarget(), device);
 
     {
-        PortAccess port(ports.portMap(), LinkServices::system());
-        OpenedPort opened(port, 4, QStringLiteral("9600,e,8,1"));
+            OpenedPort opened(bench.port, 4, QStringLiteral("9600,e,8,1"));
         QVERIFY(opened.isOpen());
-        CommandExchange exchange(port);
-        QVERIFY(exchange.SendCommand(Command::ReadIdentity));
-        QCOMPARE(ReplyModuleId(exchange.LastReply()), QByteArray("42"));
+        CommandExchange exchange(bench.port);
+        QVERIFY(bench.exchange.SendCommand(Command::ReadIdentity));
+        QCOMPARE(ReplyModuleId(bench.exchange.LastReply()), QByteArray("42"));
     }
 
     ::kill(sim.processId(), SIGTERM);
@@ -371,49 +365,45 @@ void SimulatedModuleTest::programRunsUntilSignalled()
 
 void SimulatedModuleTest::programEndsWhenTheDeviceVanishes()
 {
-    SimulatedPorts ports;
+    LinkBench bench;
     QProcess sim;
     sim.start(simProgram(), {QStringLiteral("--port"), QStringLiteral("9"),
                              QStringLiteral("--fault"), QStringLiteral("hang-up@B00V")});
     QVERIFY(sim.waitForReadyRead(5000));
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(9, QStringLiteral("19200,e,8,1")));
-    CommandExchange exchange(port);
-    QVERIFY(exchange.SendCommand(Command::ReadIdentity));
-    QVERIFY(!exchange.SendCommand(Command::ReadVersion));
+    QVERIFY(bench.port.OpenPort(9, QStringLiteral("19200,e,8,1")));
+    QVERIFY(bench.exchange.SendCommand(Command::ReadIdentity));
+    QVERIFY(!bench.exchange.SendCommand(Command::ReadVersion));
     // It may have ended while the exchange kept the event loop running.
     QVERIFY(sim.state() == QProcess::NotRunning || sim.waitForFinished(5000));
     QCOMPARE(sim.exitCode(), 0);
-    port.ClosePort();
-    QVERIFY(!QFileInfo(ports.portsFolder() + QStringLiteral("/COM9")).isSymLink());
-    QVERIFY(!port.OpenPort(9, QStringLiteral("19200,e,8,1")));
+    bench.port.ClosePort();
+    QVERIFY(!QFileInfo(bench.ports.portsFolder() + QStringLiteral("/COM9")).isSymLink());
+    QVERIFY(!bench.port.OpenPort(9, QStringLiteral("19200,e,8,1")));
 }
 
 void SimulatedModuleTest::linkOfAKilledProgramIsTakenOver()
 {
-    SimulatedPorts ports;
+    LinkBench bench;
     QProcess sim;
     sim.start(simProgram(), {QStringLiteral("--port"), QStringLiteral("5")});
     QVERIFY(sim.waitForReadyRead(5000));
     QVERIFY(QString::fromLocal8Bit(sim.readLine()).startsWith(QStringLiteral("/dev/pts/")));
     ::kill(sim.processId(), SIGKILL);
     QVERIFY(sim.waitForFinished(5000));
-    const QString link = ports.portsFolder() + QStringLiteral("/COM5");
+    const QString link = bench.ports.portsFolder() + QStringLiteral("/COM5");
     QVERIFY(QFileInfo(link).isSymLink());
 
     // The pty number may be reused at once by another program; the link is replaced
     // all the same, because the program that made it is gone.
-    SimulatedModule &successor = ports.addModule(5);
+    SimulatedModule &successor = bench.ports.addModule(5);
     QCOMPARE(QFileInfo(link).symLinkTarget(), successor.devicePath());
-    PortAccess port(ports.portMap(), LinkServices::system());
-    QVERIFY(port.OpenPort(5, QStringLiteral("19200,e,8,1")));
-    CommandExchange exchange(port);
-    QVERIFY(exchange.SendCommand(Command::ReadIdentity));
+    QVERIFY(bench.port.OpenPort(5, QStringLiteral("19200,e,8,1")));
+    QVERIFY(bench.exchange.SendCommand(Command::ReadIdentity));
 
     // A link that no simulator made (a real adapter's, say) is never taken over.
-    const QString userLink = ports.portsFolder() + QStringLiteral("/COM8");
+    const QString userLink = bench.ports.portsFolder() + QStringLiteral("/COM8");
     QVERIFY(QFile::link(successor.devicePath(), userLink));
-    SimulatedModule rival(SimConfig{ports.portsFolder(), 8, {}, false, {}});
+    SimulatedModule rival(SimConfig{bench.ports.portsFolder(), 8, {}, false, {}});
     QVERIFY(!rival.start());
     QCOMPARE(QFileInfo(userLink).symLinkTarget(), successor.devicePath());
 }

@@ -36,7 +36,8 @@ void TfrmModule::showFacts(const ModuleFacts &facts)
     for (const FactRow &row : ModuleFactRows) {
         QLabel *panel = m_factPanels.value(row.fact);
         if (panel && !row.text(facts).isEmpty())
-            panel->setText(PanelText(row, facts, row.labelRow < 0 ? QString() : text(row.labelRow)));
+            panel->setText(
+                PanelText(row, facts, row.labelRow < 0 ? QString() : text(row.labelRow)));
     }
     // Shown by controls.
     if (facts.mode)

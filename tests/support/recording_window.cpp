@@ -57,7 +57,8 @@ void RecordingWindow::showFacts(const ModuleFacts &facts)
     const auto panel = [&](Fact fact) {
         const FactRow &row = RowOf(fact);
         return PanelText(row, facts,
-                         row.labelRow < 0 ? QString() : m_messages.text(row.labelRow, m_state.LanguageIndex));
+                         row.labelRow < 0 ? QString()
+                                          : m_messages.text(row.labelRow, m_state.LanguageIndex));
     };
     if (!facts.serialNo.isEmpty())
         serial = panel(Fact::SerialNo);
@@ -73,8 +74,10 @@ void RecordingWindow::showFacts(const ModuleFacts &facts)
 
 void RecordingWindow::clearFacts()
 {
-    serial = PanelText(RowOf(Fact::SerialNo), {}, m_messages.text(MessageRow::SerialNo, m_state.LanguageIndex));
-    version = PanelText(RowOf(Fact::Version), {}, m_messages.text(MessageRow::Version, m_state.LanguageIndex));
+    serial = PanelText(RowOf(Fact::SerialNo), {},
+                       m_messages.text(MessageRow::SerialNo, m_state.LanguageIndex));
+    version = PanelText(RowOf(Fact::Version), {},
+                        m_messages.text(MessageRow::Version, m_state.LanguageIndex));
     idPanel = PanelText(RowOf(Fact::Id), {}, {});
 }
 
