@@ -291,6 +291,11 @@ SimLineSetting SimulatedModule::ownSetting() const
     return ModuleSetting(m_behaviour.state().settingIndex);
 }
 
+int SimulatedModule::programHangUps() const
+{
+    return m_device != 0 ? ptyline::readHangUps(m_device) : 0;
+}
+
 SimLineSetting SimulatedModule::programSetting() const
 {
     if (!m_master.isValid())

@@ -95,6 +95,9 @@ public:
 
     // The line setting the program last applied to the port, as far as the module can tell.
     SimLineSetting programSetting() const;
+    // How many times the program closed its last descriptor of the line: on a real port
+    // each drops DTR and RTS, which resets some devices and unpowers some converters.
+    int programHangUps() const;
 
 private:
     struct Request

@@ -111,6 +111,7 @@ private slots:
     void moduleSubcommands();
     void portsNamedOnTheCommandLine_data();
     void portsNamedOnTheCommandLine();
+    void deviceWithoutANumberIsNamedByItsPath_data();
     void deviceWithoutANumberIsNamedByItsPath();
     void scanAsJson();
     void findThatCannotBeStored_data();
@@ -623,8 +624,30 @@ void CommandLineTest::portsNamedOnTheCommandLine()
     QCOMPARE(settings.count(BaudRateModes().at(DefaultBaudRateIndex)), 3);
 }
 
+void CommandLineTest::deviceWithoutANumberIsNamedByItsPath_data()
+{
+    // DEVICE stands for the device's path.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QByteArray>("said"); // on standard output or error
+    QTest::newRow("info") << QStringList{"info"} << QString() << QByteArray("port: DEVICE\n");
+    QTest::newRow("info as JSON") << QStringList{"info", "--json"} << QString()
+                                  << QByteArray("\"port\": null");
+    QTest::newRow("the scan's message")
+        << QStringList{"scan"} << QString() << QByteArray("Get Module Info Ok. (COM : #DEVICE)");
+    QTest::newRow("a device that went away")
+        << QStringList{"set-id", "7"} << "hang-up@B00C" << QByteArray("tx4040: DEVICE went away");
+    QTest::newRow("watch as JSON") << QStringList{"watch", "--cycles", "2", "--json"} << QString()
+                                   << QByteArray("\"port\":null");
+    QTest::newRow("apply as JSON")
+        << QStringList{"apply", "--id", "7", "--json"} << QString() << QByteArray("\"port\": null");
+}
+
 void CommandLineTest::deviceWithoutANumberIsNamedByItsPath()
 {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, fault);
+    QFETCH(QByteArray, said);
     SimulatedPorts ports;
     QTemporaryDir elsewhere;
     SimConfig config;
@@ -632,21 +655,15 @@ void CommandLineTest::deviceWithoutANumberIsNamedByItsPath()
     config.portNumber = 8;
     SimulatedModule module(config);
     QVERIFY(module.start());
-    const QString device = module.devicePath();
-    const Run json = tx4040(
-        {QStringLiteral("info"), QStringLiteral("--json"), QStringLiteral("--device"), device});
-    QCOMPARE(json.exitCode, 0);
-    const QJsonObject found = QJsonDocument::fromJson(json.output)
-                                  .object()
-                                  .value(QStringLiteral("modules"))
-                                  .toArray()
-                                  .first()
-                                  .toObject();
-    QVERIFY(found.value(QStringLiteral("port")).isNull());
-    QCOMPARE(found.value(QStringLiteral("device")).toString(), device);
-    const Run text = tx4040({QStringLiteral("info"), QStringLiteral("--device"), device});
-    QVERIFY2(text.output.contains(("port: " + device + '\n').toUtf8()), text.output.constData());
-    QVERIFY2(!text.output.contains("10000"), text.output.constData());
+    if (!fault.isEmpty())
+        module.addFault(*ParseFault(fault));
+    const QByteArray device = module.devicePath().toUtf8();
+    const Run run =
+        tx4040(arguments + QStringList{QStringLiteral("--device"), module.devicePath()});
+    const QByteArray everything = run.output + run.errors;
+    QVERIFY2(everything.contains(said.replace("DEVICE", device)), everything.constData());
+    // Never as a number of its own.
+    QVERIFY2(!everything.contains("10000") && !everything.contains("COM0"), everything.constData());
 }
 
 void CommandLineTest::scanAsJson()

@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -156,6 +157,9 @@ private slots:
     void provisionLogIsAStream_data();
     void provisionLogIsAStream();
     void provisionWaitingSaysWhy();
+    void applyHoldsThePortFromFirstReadToLastReadBack();
+    void provisionHoldsThePortForTheModuleInHand();
+    void theLineStaysUpBetweenTheSteps();
 };
 
 void CommissioningTest::applyGivesAndReadsBack_data()
@@ -783,6 +787,102 @@ void CommissioningTest::provisionWaitingSaysWhy()
     errors += provision.readAllStandardError();
     for (const QByteArray &line : errors.split('\n'))
         QVERIFY2(errors.count(line + '\n') <= 1 || line.isEmpty(), errors.constData());
+}
+
+namespace {
+
+// Another program that tries the port again and again while `holder` works there, and
+// each answer it got while the holder still ran: the exit status and what it said.
+QList<ProgramRun> tryWhileHeld(QProcess &holder, const QStringList &arguments,
+                               const std::function<bool()> &whileTrue)
+{
+    QList<ProgramRun> refused;
+    while (whileTrue()) {
+        const ProgramRun attempt = RunProgram(QStringLiteral("tx4040"), arguments);
+        QCoreApplication::processEvents();
+        if (holder.state() != QProcess::Running || !whileTrue())
+            break; // it may have come after the holder's end
+        refused << attempt;
+    }
+    return refused;
+}
+
+} // namespace
+
+void CommissioningTest::applyHoldsThePortFromFirstReadToLastReadBack()
+{
+    SimulatedPorts ports;
+    SimulatedModule &module = ports.addModule(Port);
+    scanOnce();
+    QProcess apply;
+    StartProgram(apply, QStringLiteral("tx4040"),
+                 {QStringLiteral("apply"), QStringLiteral("-p"), QString::number(Port),
+                  QStringLiteral("--id"), QStringLiteral("31"), QStringLiteral("--mode"),
+                  QStringLiteral("normal"), QStringLiteral("--polarity"), QStringLiteral("1111")});
+    QTRY_VERIFY_WITH_TIMEOUT(!module.heardCommands().isEmpty(), 10000);
+    const QByteArray holder =
+        "busy: held by tx4040 (PID " + QByteArray::number(apply.processId()) + ')';
+    const QList<ProgramRun> refused =
+        tryWhileHeld(apply,
+                     {QStringLiteral("set-id"), QStringLiteral("-p"), QString::number(Port),
+                      QStringLiteral("77")},
+                     [&] { return apply.state() == QProcess::Running; });
+    QVERIFY(apply.state() == QProcess::NotRunning || apply.waitForFinished(30000));
+    QCOMPARE(apply.exitCode(), 0);
+    QVERIFY2(refused.size() >= 3, qPrintable(QString::number(refused.size())));
+    for (const ProgramRun &attempt : refused) {
+        QCOMPARE(attempt.exitCode, 3);
+        QVERIFY2(attempt.errors.contains(holder), attempt.errors.constData());
+    }
+    // The module ended apply as apply reports it: nothing came between its steps, and an
+    // attempt that came after its end may have set its ID after it.
+    QVERIFY(apply.readAllStandardOutput().contains("id: 01 -> 31 verified"));
+    const QList<QByteArray> heard = module.heardCommands();
+    const qsizetype applyEnded = heard.lastIndexOf(Command::ReadPolarity);
+    const qsizetype otherSet = heard.indexOf(SetIdCommand("TX040001", "77"));
+    QVERIFY2(otherSet < 0 || otherSet > applyEnded, heard.join(' ').constData());
+    QVERIFY(heard.mid(0, applyEnded).contains(SetIdCommand("TX040001", "31")));
+}
+
+void CommissioningTest::provisionHoldsThePortForTheModuleInHand()
+{
+    SimulatedPorts ports;
+    SimulatedModule &module = ports.addModule(Port, 5, ModuleWithSerial("TX040009"));
+    QTemporaryDir folder;
+    QProcess provision;
+    startProvision(provision, folder.filePath(QStringLiteral("bench.csv")),
+                   {QStringLiteral("--first-id"), QStringLiteral("8"), QStringLiteral("--count"),
+                    QStringLiteral("1"), QStringLiteral("--mode"), QStringLiteral("normal")});
+    // From the find: the search's first request that the module answers.
+    QTRY_VERIFY_WITH_TIMEOUT(module.heardCommands().contains(Command::ReadVersion), 20000);
+    const QList<ProgramRun> refused = tryWhileHeld(
+        provision, {QStringLiteral("info"), QStringLiteral("-p"), QString::number(Port)},
+        [&] { return module.state().holdMode; });
+    QVERIFY(provision.state() == QProcess::NotRunning || provision.waitForFinished(30000));
+    QCOMPARE(provision.exitCode(), 0);
+    QVERIFY(!refused.isEmpty());
+    for (const ProgramRun &attempt : refused)
+        QCOMPARE(attempt.exitCode, 3);
+    QCOMPARE(summary(module.state()), QStringLiteral("08 19200,e,8,1 normal 0000"));
+}
+
+void CommissioningTest::theLineStaysUpBetweenTheSteps()
+{
+    // Six opens and closes of the port's design, its read and each value with its read-back,
+    // on one descriptor: the line is let go once, at the end, so DTR and RTS stay up
+    // between the steps.
+    SimulatedPorts ports;
+    SimulatedModule &module = ports.addModule(Port);
+    scanOnce();
+    const QString trace = ports.configFolder() + QStringLiteral("/trace.txt");
+    const ProgramRun run = tx4040({QStringLiteral("apply"), QStringLiteral("--id"),
+                                   QStringLiteral("31"), QStringLiteral("--mode"),
+                                   QStringLiteral("normal"), QStringLiteral("--trace"), trace});
+    QCOMPARE(run.exitCode, 0);
+    QFile log(trace);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll().count(" close - -"), 6);
+    QCOMPARE(module.programHangUps(), 1);
 }
 
 QTEST_GUILESS_MAIN(CommissioningTest)

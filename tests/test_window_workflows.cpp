@@ -2,9 +2,13 @@
 
 #include "frm_module.h"
 #include "shape_widget.h"
+#include "program_run.h"
 #include "simulated_ports.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +72,8 @@ private slots:
     void closeDuringAScan();
     void permissionFailureInTheTooltip();
     void deviceThatWentAwayInTheTooltip();
+    void searchSkipsAPortAnotherProgramHolds();
+    void everyFactIsShownAndReported();
     void whatTheModuleSentIsShownAsSent();
 };
 
@@ -347,6 +354,80 @@ void WindowWorkflowsTest::deviceThatWentAwayInTheTooltip()
     QCOMPARE(s.text("pnMsg"), QStringLiteral("Set Module ID Error"));
     QCOMPARE(s.window.findChild<QLabel *>(QStringLiteral("pnMsg"))->toolTip(),
              QStringLiteral("COM2 (%1) went away").arg(module.devicePath()));
+}
+
+void WindowWorkflowsTest::searchSkipsAPortAnotherProgramHolds()
+{
+    // tx4040 watch holds COM2 for its whole run: the window's search passes it by as a
+    // port it cannot open, and says who holds it only in the tooltip.
+    Station s;
+    s.ports.addModule(2, 5);
+    SharedState place;
+    place.ScanCommNo = 2;
+    place.ScanBaudRateNo = 5;
+    place.ScanBaudRate = QStringLiteral("19200,e,8,1");
+    s.settings.SaveScanSettings(place);
+    QProcess watch;
+    StartProgram(watch, QStringLiteral("tx4040"), {QStringLiteral("watch")});
+    QTRY_VERIFY_WITH_TIMEOUT(watch.canReadLine(), 10000);
+
+    s.click("btnScan");
+    QCOMPARE(s.text("pnMsg"), QStringLiteral("Module Not Find"));
+    const QString reason = s.control<QLabel>("pnMsg")->toolTip();
+    QVERIFY2(
+        reason.contains(QStringLiteral("busy: held by tx4040 (PID %1)").arg(watch.processId())),
+        qPrintable(reason));
+    QVERIFY(s.window.isEnabled());
+    ::kill(pid_t(watch.processId()), SIGTERM);
+    QVERIFY(watch.waitForFinished(10000));
+    QCOMPARE(watch.exitCode(), 0);
+}
+
+void WindowWorkflowsTest::everyFactIsShownAndReported()
+{
+    // Each fact of the module's list, in the window after a scan and in info --json, as
+    // the module reports it.
+    Station s;
+    ModuleState state;
+    state.id = "42";
+    state.serialNo = "ZX987654";
+    state.version = "03.01-11";
+    state.holdMode = false;
+    state.polarity = "1001" + QByteArray(12, '0');
+    s.ports.addModule(4, 5, state);
+    s.click("btnScan");
+    QVERIFY(s.state.ModuleFound);
+    ModuleFacts reported;
+    reported.id = QStringLiteral("42");
+    reported.serialNo = QStringLiteral("ZX987654");
+    reported.version = QStringLiteral("03.01-11");
+    reported.mode = OutputMode::Normal;
+    reported.polarity = FourFlags{true, false, false, true};
+
+    const ProgramRun info =
+        RunProgram(QStringLiteral("tx4040"), {QStringLiteral("info"), QStringLiteral("--json")});
+    QCOMPARE(info.exitCode, 0);
+    const QJsonObject module = QJsonDocument::fromJson(info.output)
+                                   .object()
+                                   .value(QStringLiteral("modules"))
+                                   .toArray()
+                                   .first()
+                                   .toObject();
+    QStringList shown;
+    for (const QLabel *label : s.window.findChildren<QLabel *>())
+        shown << label->text();
+    for (const FactRow &row : ModuleFactRows) {
+        const QString value = row.text(reported);
+        QCOMPARE(module.value(QLatin1String(row.jsonKey)).toString(), value);
+        // A fact with a panel shows there; the others are shown by controls.
+        if (*row.blank) {
+            const QString label = row.labelRow < 0 ? QString() : s.messages.text(row.labelRow, 0);
+            QVERIFY2(shown.contains(PanelText(row, reported, label)), qPrintable(value));
+        }
+    }
+    QCOMPARE(s.control<QComboBox>("cmbMode")->currentIndex(), 1);
+    QVERIFY(s.control<QCheckBox>("chkDI1")->isChecked() &&
+            s.control<QCheckBox>("chkDI4")->isChecked());
 }
 
 void WindowWorkflowsTest::whatTheModuleSentIsShownAsSent()

@@ -209,4 +209,15 @@ bool readLowLatency(dev_t device)
     return readValue(device, LowLatencyKey) == "1";
 }
 
+void countHangUp(dev_t device)
+{
+    writeValue(device, HangUpsKey, std::to_string(readHangUps(device) + 1));
+}
+
+int readHangUps(dev_t device)
+{
+    const std::optional<std::string> count = readValue(device, HangUpsKey);
+    return count ? std::atoi(count->c_str()) : 0;
+}
+
 } // namespace ptyline

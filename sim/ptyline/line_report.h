@@ -25,6 +25,9 @@ inline constexpr std::string_view SettingKey = "setting";
 // The program's side: 1 once it asked the driver for ASYNC_LOW_LATENCY, 0 once it took
 // it back.
 inline constexpr std::string_view LowLatencyKey = "low-latency";
+// The program's side: how many times it closed its last descriptor of the pty, which
+// drops DTR and RTS on a real port (with HUPCL, as the kernel sets it).
+inline constexpr std::string_view HangUpsKey = "hang-ups";
 // The module's side: the adapter's latency timer in ms; absent or 0, none.
 inline constexpr std::string_view LatencyKey = "latency";
 // The module's side: what the adapter's driver will not do, a comma list of
@@ -64,5 +67,9 @@ Adapter readAdapter(dev_t device);
 
 void writeLowLatency(dev_t device, bool on);
 bool readLowLatency(dev_t device);
+
+// One more close of the program's last descriptor of the pty; how many there were.
+void countHangUp(dev_t device);
+int readHangUps(dev_t device);
 
 } // namespace ptyline

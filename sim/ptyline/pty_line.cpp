@@ -11,7 +11,9 @@
 // - it gives the line a wire time: a pty takes written bytes at once, while a real
 //   port sends one character after another at its baud rate. write() books the
 //   characters on the line and tcdrain() returns when the last would have left it,
-//   so a program that waits for its writes sees a real port's timing.
+//   so a program that waits for its writes sees a real port's timing;
+// - it counts the closes of the program's last descriptor of the pty, each of which
+//   drops DTR and RTS on a real port, for the module to see.
 //
 // And it plays the driver of the adapter that the module's line file names:
 // - with a latency timer (an FTDI-type adapter), ioctl() answers TIOCGSERIAL and
@@ -23,7 +25,9 @@
 
 #include "line_report.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -47,6 +51,7 @@ using TcGetAttr = int (*)(int, termios *);
 using TcDrain = int (*)(int);
 using Write = ssize_t (*)(int, const void *, size_t);
 using Ioctl = int (*)(int, unsigned long, ...);
+using Close = int (*)(int);
 
 template <typename Fn> Fn next(const char *name)
 {
@@ -81,6 +86,37 @@ Ioctl realIoctl()
 {
     static const auto fn = next<Ioctl>("ioctl");
     return fn;
+}
+
+Close realClose()
+{
+    static const auto fn = next<Close>("close");
+    return fn;
+}
+
+// True while this process holds another descriptor of the device.
+bool otherDescriptorOf(dev_t device)
+{
+    const int folder = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return true; // unknown: no hang-up is counted
+    DIR *entries = ::fdopendir(folder);
+    bool found = false;
+    while (const dirent *entry = entries ? ::readdir(entries) : nullptr) {
+        struct stat st
+        {
+        };
+        if (entry->d_name[0] != '.' && ::fstatat(folder, entry->d_name, &st, 0) == 0 &&
+            S_ISCHR(st.st_mode) && st.st_rdev == device) {
+            found = true;
+            break;
+        }
+    }
+    if (entries)
+        ::closedir(entries);
+    else
+        realClose()(folder);
+    return found;
 }
 
 struct Requested
@@ -378,6 +414,16 @@ int ioctl(int fd, unsigned long request, ...) noexcept
 }
 
 // Lets a test check that these functions, not libc's, are the ones in use.
+int close(int fd)
+{
+    dev_t device = 0;
+    const bool slave = ptySlaveOf(fd, device);
+    const int result = realClose()(fd);
+    if (slave && result == 0 && !otherDescriptorOf(device))
+        ptyline::countHangUp(device);
+    return result;
+}
+
 int tx4040_ptyline_interposed() noexcept
 {
     return ::dlsym(RTLD_DEFAULT, "tcsetattr") == reinterpret_cast<void *>(&tcsetattr);
