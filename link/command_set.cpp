@@ -11,45 +11,6 @@ constexpr int BaudCodeCount = 12;
 // "B00" and the command letter.
 constexpr int CommandLetterIndex = 3;
 
-// Where a reply's fields are: 1-based position counted from its line feed, and length.
-struct Field
-{
-    int first;
-    int length;
-
-    constexpr int last() const { return first + length - 1; }
-};
-
-constexpr Field IdField{3, 2};
-// The serial number of "B00B", the version of "B00V".
-constexpr Field TextField{6, 8};
-constexpr Field ModeField{6, 1};
-// The polarity flags of "B00A", the input states of "B00F".
-constexpr Field FlagsField{6, 4};
-
-// The module's vocabulary, a row a command: its letter after "B00" and how many
-// characters follow it, the reply length the program insists on (0: any), the last
-// reply position it reads (0: the reply is only an acknowledgement), and whether it
-// sets something in the module.
-constexpr CommandRow Vocabulary[] = {
-    {"read identity", Letter::Identity, 0, IdentityReplyLength, TextField.last(), false},
-    {"read version", Letter::Version, 0, 0, TextField.last(), false},
-    {"read mode", Letter::Mode, 0, 0, ModeField.last(), false},
-    {"read polarity", Letter::Polarity, 0, 0, FlagsField.last(), false},
-    {"set ID", Letter::Id, 10, 0, 0, true},
-    {"set line setting", Letter::Setting, 1, 0, 0, true},
-    {"set mode", Letter::Mode, 1, 0, 0, true},
-    {"set polarity", Letter::Polarity, 16, 0, 0, true},
-    {"set outputs, read inputs", Letter::Outputs, 4, OutputsReplyLength, FlagsField.last(), false,
-     true},
-};
-
-QByteArray read(const QByteArray &reply, Field field)
-{
-    // QByteArray::mid() stops at the end of the reply.
-    return reply.mid(field.first - 1, field.length);
-}
-
 QByteArray flagText(const FourFlags &flags)
 {
     QByteArray text;
@@ -92,34 +53,10 @@ QByteArray SetOutputsCommand(const FourFlags &on)
     return Request(Letter::Outputs, flagText(on));
 }
 
-QByteArray ReplyModuleId(const QByteArray &reply)
+QByteArray FieldOf(const QByteArray &reply, ReplyField field)
 {
-    return read(reply, IdField);
-}
-
-QByteArray ReplySerialNo(const QByteArray &reply)
-{
-    return read(reply, TextField);
-}
-
-QByteArray ReplyVersion(const QByteArray &reply)
-{
-    return read(reply, TextField);
-}
-
-QByteArray ReplyModeFlag(const QByteArray &reply)
-{
-    return read(reply, ModeField);
-}
-
-QByteArray ReplyPolarityFlags(const QByteArray &reply)
-{
-    return read(reply, FlagsField);
-}
-
-QByteArray ReplyInputStates(const QByteArray &reply)
-{
-    return read(reply, FlagsField);
+    // QByteArray::mid() stops at the end of the reply.
+    return reply.mid(field.first - 1, field.length);
 }
 
 const CommandRow *CommandRowOf(const QByteArray &command)

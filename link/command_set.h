@@ -56,14 +56,53 @@ inline const QByteArray FactoryPolarity = SetPolarityCommand({});
 inline const QByteArray FactoryBaudRate = Request(Letter::Setting, "5");
 } // namespace Command
 
-// Reply fields, by 1-based position counted from the reply's line feed. They never
-// read past the reply: a field the reply is too short for comes back shorter.
-QByteArray ReplyModuleId(const QByteArray &reply);      // positions 3-4 of "B00B"
-QByteArray ReplySerialNo(const QByteArray &reply);      // positions 6-13 of "B00B"
-QByteArray ReplyVersion(const QByteArray &reply);       // positions 6-13 of "B00V"
-QByteArray ReplyModeFlag(const QByteArray &reply);      // position 6 of "B00G"
-QByteArray ReplyPolarityFlags(const QByteArray &reply); // positions 6-9 of "B00A"
-QByteArray ReplyInputStates(const QByteArray &reply);   // positions 6-9 of "B00F"
+// Where a reply's field is: its 1-based position counted from the reply's line feed,
+// and its length.
+struct ReplyField
+{
+    int first;
+    int length;
+
+    constexpr int last() const { return first + length - 1; }
+};
+
+// The fields the program reads, of the replies to the requests named.
+namespace Field {
+inline constexpr ReplyField ModuleId{3, 2}; // "B00B"
+inline constexpr ReplyField SerialNo{6, 8}; // "B00B"
+inline constexpr ReplyField Version{6, 8};  // "B00V"
+inline constexpr ReplyField ModeFlag{6, 1}; // "B00G"
+inline constexpr ReplyField Polarity{6, 4}; // "B00A": DI1 to DI4
+inline constexpr ReplyField Inputs{6, 4};   // "B00F": DI1 to DI4
+} // namespace Field
+
+// A field's text. It never reads past the reply: a field the reply is too short for comes
+// back shorter.
+QByteArray FieldOf(const QByteArray &reply, ReplyField field);
+inline QByteArray ReplyModuleId(const QByteArray &reply)
+{
+    return FieldOf(reply, Field::ModuleId);
+}
+inline QByteArray ReplySerialNo(const QByteArray &reply)
+{
+    return FieldOf(reply, Field::SerialNo);
+}
+inline QByteArray ReplyVersion(const QByteArray &reply)
+{
+    return FieldOf(reply, Field::Version);
+}
+inline QByteArray ReplyModeFlag(const QByteArray &reply)
+{
+    return FieldOf(reply, Field::ModeFlag);
+}
+inline QByteArray ReplyPolarityFlags(const QByteArray &reply)
+{
+    return FieldOf(reply, Field::Polarity);
+}
+inline QByteArray ReplyInputStates(const QByteArray &reply)
+{
+    return FieldOf(reply, Field::Inputs);
+}
 
 // One command of the module's vocabulary: how its text is formed ("B00", the letter and
 // that many characters), what the program accepts and reads of its reply. The workflows
@@ -81,6 +120,23 @@ struct CommandRow
     // an answer all the same, whose fields go unread. Elsewhere a reply too short to hold
     // the fields read is no answer.
     bool readsOnlyAtItsLength = false;
+};
+
+// The module's vocabulary, a row a command: its letter after "B00" and how many
+// characters follow it, the reply length the program insists on (0: any), the last
+// reply position it reads (0: the reply is only an acknowledgement), and whether it
+// sets something in the module.
+inline constexpr CommandRow Vocabulary[] = {
+    {"read identity", Letter::Identity, 0, IdentityReplyLength, Field::SerialNo.last(), false},
+    {"read version", Letter::Version, 0, 0, Field::Version.last(), false},
+    {"read mode", Letter::Mode, 0, 0, Field::ModeFlag.last(), false},
+    {"read polarity", Letter::Polarity, 0, 0, Field::Polarity.last(), false},
+    {"set ID", Letter::Id, 10, 0, 0, true},
+    {"set line setting", Letter::Setting, 1, 0, 0, true},
+    {"set mode", Letter::Mode, 1, 0, 0, true},
+    {"set polarity", Letter::Polarity, 16, 0, 0, true},
+    {"set outputs, read inputs", Letter::Outputs, 4, OutputsReplyLength, Field::Inputs.last(),
+     false, true},
 };
 
 // The row of a command text; none for a text that is no command of the module's.

@@ -22,9 +22,9 @@ struct ModuleFacts
 };
 
 // The facts a module reports of itself, declared once. For each: the reply field it is
-// read from, the key a JSON report gives it, the message-table row of the label the window
-// shows it with (-1: none), what a panel shows while it is not known (empty: it is shown
-// by a control, which keeps what it shows), and the fact as text.
+// read from (command_set.h), the key a JSON report gives it, the message-table row of the label the
+// window shows it with (-1: none), what a panel shows while it is not known (empty: it is shown by
+// a control, which keeps what it shows), and the fact as text.
 enum class Fact
 {
     Id,
@@ -37,7 +37,7 @@ enum class Fact
 struct FactRow
 {
     Fact fact;
-    QByteArray (*replyField)(const QByteArray &reply);
+    ReplyField field;
     const char *jsonKey;
     int labelRow;
     const char *blank;
@@ -47,14 +47,14 @@ struct FactRow
 };
 
 inline const FactRow ModuleFactRows[] = {
-    {Fact::Id, ReplyModuleId, "id", -1, "__", [](const ModuleFacts &f) { return f.id; }},
-    {Fact::SerialNo, ReplySerialNo, "serial", MessageRow::SerialNo, "________",
+    {Fact::Id, Field::ModuleId, "id", -1, "__", [](const ModuleFacts &f) { return f.id; }},
+    {Fact::SerialNo, Field::SerialNo, "serial", MessageRow::SerialNo, "________",
      [](const ModuleFacts &f) { return f.serialNo; }},
-    {Fact::Version, ReplyVersion, "version", MessageRow::Version, "__.__-__",
+    {Fact::Version, Field::Version, "version", MessageRow::Version, "__.__-__",
      [](const ModuleFacts &f) { return f.version; }},
-    {Fact::Mode, ReplyModeFlag, "mode", -1, "",
+    {Fact::Mode, Field::ModeFlag, "mode", -1, "",
      [](const ModuleFacts &f) { return f.mode ? OutputModeName(*f.mode) : QString(); }},
-    {Fact::Polarity, ReplyPolarityFlags, "polarity", -1, "",
+    {Fact::Polarity, Field::Polarity, "polarity", -1, "",
      [](const ModuleFacts &f) { return f.polarity ? FlagsText(*f.polarity) : QString(); }},
 };
 

@@ -180,7 +180,7 @@ private:
 // The text of a fact's field in the last reply.
 QString fieldText(const WorkflowContext &c, Fact fact)
 {
-    return QString::fromLatin1(RowOf(fact).replyField(c.exchange.LastReply()));
+    return QString::fromLatin1(FieldOf(c.exchange.LastReply(), RowOf(fact).field));
 }
 
 // Phase 3: the module's version, mode and input polarity, at the place it answered.
@@ -213,14 +213,13 @@ bool readInformation(WorkflowContext &c, Work &work, const ModulePlace &place)
         read.read(&ModuleFacts::version, fieldText(c, Fact::Version));
         if (c.state.StopRequested || !c.exchange.SendCommand(Command::ReadMode))
             return false;
-        read.read(&ModuleFacts::mode, std::optional<OutputMode>(OutputModeOf(
-                                          RowOf(Fact::Mode).replyField(c.exchange.LastReply()))));
+        read.read(&ModuleFacts::mode,
+                  std::optional<OutputMode>(OutputModeOf(ReplyModeFlag(c.exchange.LastReply()))));
         c.sleepMs(100);
         if (c.state.StopRequested || !c.exchange.SendCommand(Command::ReadPolarity))
             return false;
-        read.read(&ModuleFacts::polarity,
-                  std::optional<FourFlags>(
-                      FlagsFromField(RowOf(Fact::Polarity).replyField(c.exchange.LastReply()))));
+        read.read(&ModuleFacts::polarity, std::optional<FourFlags>(FlagsFromField(
+                                              ReplyPolarityFlags(c.exchange.LastReply()))));
         const QString found = portText(c, MessageRow::GetModuleInfoOk, place.port) + u')';
         c.window.showMessage(found);
         work.endsWithShown(MessageRow::GetModuleInfoOk, found);
